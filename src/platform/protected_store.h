@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The operating system's protected per-user storage for one blob: the whole content of the
+// application's key-value store (its JSON text, UTF-8). Implementations are synchronous and may
+// block; StorageService calls them on a worker thread, never on the UI thread.
+class ProtectedStore {
+public:
+    virtual ~ProtectedStore() = default;
+
+    // The stored bytes, or none when nothing is stored. Throws StoreError.
+    virtual std::optional<std::string> read() = 0;
+    // Replaces the stored bytes whole. Throws StoreError.
+    virtual void write(const std::string &bytes) = 0;
+    // Removes the stored bytes; removing nothing is fine. Throws StoreError.
+    virtual void remove() = 0;
+};

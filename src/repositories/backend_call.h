@@ -1,0 +1,85 @@
+#pragma once
+
+// The rules every backend call shares: URL joining, headers, body, one HTTP client per call,
+// status check, body decoding by charset, the error answer and the failure wrapping.
+
+#include "common/app_exception.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+class StorageService;
+
+// What is particular to one endpoint.
+struct BackendEndpoint {
+    QByteArray method;   // "PUT", "POST" or "PATCH"
+    int successStatus;   // the one status that counts as success
+    QString errorPrefix; // put before the "error" text of an error answer ("" for the login)
+    QString fallbackText; // stands for "error" when the member is absent or null
+};
+
+// The whole answer, received before anything is read from it.
+struct BackendAnswer {
+    int status = 0;
+    std::optional<QByteArray> contentType; // the Content-Type header as received, if any
+    QByteArray body;
+};
+
+// The client's base URL followed by the endpoint path, joined as text with no separator of its own.
+QUrl joinUrl(const QString &baseUrl, const QString &path);
+
+// The token of an authenticated call. Fails with AppException("Usuário não autenticado") when
+// none is stored; that failure is never wrapped and means that no request is sent.
+QCoro::Task<QString> requireToken(StorageService &storage);
+
+// Sends one request through an HTTP client of its own, which is gone when the call ends, and
+// waits for the complete answer. Headers: Content-Type application/json; charset=utf-8, and
+// "Authorization: Bearer <token>" when a token is given. Throws TransportError.
+QCoro::Task<BackendAnswer> sendRequest(const QByteArray &method, const QUrl &url, const QByteArray &jsonBody,
+                                       const std::optional<QString> &bearerToken);
+
+// The answer's body text, decoded by the charset of its Content-Type and returned as UTF-8.
+// The string's capacity leaves room for simdjson's padding, so it can be parsed in place.
+// Throws MediaTypeError or CharsetError.
+std::string bodyText(const BackendAnswer &answer);
+
+// The failure of an answer whose status is not the endpoint's success status: the body is decoded
+// and parsed, and its "error" member (or the fallback) makes AppException(errorPrefix + text).
+// A body that is not JSON, or not an object, throws that failure instead.
+[[noreturn]] void throwErrorAnswer(const BackendAnswer &answer, const BackendEndpoint &endpoint);
+
+// Sends the endpoint's request and returns the answer when its status is the success status;
+// throws the error answer's failure otherwise.
+QCoro::Task<BackendAnswer> exchange(const BackendEndpoint &endpoint, const QUrl &url, const QByteArray &jsonBody,
+                                    const std::optional<QString> &bearerToken);
+
+// AppException("Erro na comunicação com a API: " + the text form of the caught failure).
+AppException communicationFailure(const std::exception_ptr &caught);
+
+// Awaits a call's guarded block: whatever it throws reaches the caller wrapped by
+// communicationFailure.
+template<typename T>
+QCoro::Task<T> guarded(QCoro::Task<T> block)
+{
+    std::exception_ptr caught;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(block);
+            co_return;
+        } else {
+            co_return co_await std::move(block);
+        }
+    } catch (...) {
+        caught = std::current_exception();
+    }
+    throw communicationFailure(caught);
+}
