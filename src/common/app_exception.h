@@ -23,7 +23,7 @@ private:
 };
 
 // Failures raised by the platform pieces (transport, media type, charset, JSON reader, record
-// conversion, protected store). Each one's what() is its text form, UTF-8 encoded.
+// conversion). The protected store's failure is StoreError (platform/store_error.h). Each one's what() is its text form, UTF-8 encoded.
 class PlatformError : public std::runtime_error {
 public:
     explicit PlatformError(const QString &text);
@@ -43,9 +43,6 @@ class JsonError : public PlatformError {
     using PlatformError::PlatformError;
 };
 class ConversionError : public PlatformError {
-    using PlatformError::PlatformError;
-};
-class StoreError : public PlatformError {
     using PlatformError::PlatformError;
 };
 

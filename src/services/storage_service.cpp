@@ -1,0 +1,44 @@
+#include "services/storage_service.h"
+
+#include "common/off_thread.h"
+#include "platform/key_value_store.h"
+#include "platform/protected_store.h"
+
+#include <QThreadPool>
+
+namespace {
+
+const std::string authTokenKey = "authToken";
+
+// One worker thread for every store operation of the process: the protected store may block
+// (disk, keyring), and one thread keeps the read-change-write of overlapping saves in order.
+QThreadPool &storeThread()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+StorageService::StorageService(std::shared_ptr<ProtectedStore> storage) : _storage(std::move(storage)) {}
+
+QCoro::Task<> StorageService::saveToken(QString token)
+{
+    co_await runOffThread(
+        [storage = _storage, value = token.toStdString()] { KeyValueStore(*storage).set(authTokenKey, value); },
+        &storeThread());
+}
+
+QCoro::Task<std::optional<QString>> StorageService::getToken()
+{
+    const std::optional<std::string> value =
+        co_await runOffThread([storage = _storage] { return KeyValueStore(*storage).get(authTokenKey); },
+                              &storeThread());
+    if (!value)
+        co_return std::nullopt;
+    co_return QString::fromStdString(*value);
+}
