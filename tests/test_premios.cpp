@@ -10,6 +10,7 @@
 #include "scripted_backend.h"
 #include "support/stdout_capture.h"
 #include "support/test_tls.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -80,7 +81,7 @@ struct PrizeScreen {
         if (text.isEmpty())
             QTest::keyClick(edit, Qt::Key_Backspace);
         else
-            QTest::keyClicks(edit, text);
+            typeText(edit, text);
     }
 
     void fill(const QStringList &texts) const
@@ -108,14 +109,14 @@ struct PrizeScreen {
         press(u"adicionarProduto"_s);
     }
 
-    // The cards on screen, top to bottom.
+    // The cards in the list, top to bottom (a removed card leaves the list at once).
     QList<PrizeCard *> cards() const
     {
         QList<PrizeCard *> shown;
         QLayout *list = home->findChild<QWidget *>(u"cardList"_s)->layout();
         for (int i = 0; i < list->count(); ++i) {
             auto *card = qobject_cast<PrizeCard *>(list->itemAt(i)->widget());
-            if (card && card->isVisible())
+            if (card)
                 shown << card;
         }
         return shown;
@@ -353,7 +354,7 @@ private slots:
         QCOMPARE(drawn == errorIconImage(), !shown);
         // The rest of the card stays as it is, whatever became of the picture.
         QCOMPARE(screen.cardTexts(), QStringList{u"Caneca|Quantidade: 1|Valor: 2|Validade: 3"_s});
-        QVERIFY(card->findChild<QToolButton *>(u"excluirProduto"_s)->isVisible());
+        QTRY_VERIFY(card->findChild<QToolButton *>(u"excluirProduto"_s)->isVisible());
         QCOMPARE(screen.messageBar()->currentText(), QString());
 
         const auto requests = backend.requests();

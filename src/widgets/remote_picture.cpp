@@ -99,7 +99,9 @@ QCoro::Task<> RemotePicture::_decode(QByteArray bytes)
 {
     const QPointer<RemotePicture> self(this);
     const QSize target = _size * devicePixelRatioF();
-    const QImage image = co_await runOffThread([bytes = std::move(bytes), target] { return decodeScaled(bytes, target); });
+    // Named before co_await: see runOffThread.
+    auto decode = [bytes = std::move(bytes), target] { return decodeScaled(bytes, target); };
+    const QImage image = co_await runOffThread(std::move(decode));
     if (!self)
         co_return;
     if (image.isNull())
