@@ -112,7 +112,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
 
         QTest::newRow("no Content-Type, bytes that are not UTF-8")
-            << 200 << std::optional<std::string>() << QByteArray("{\"error\":\"n\xe3o\"}\xff\x00\x01", 17);
+            << 200 << std::optional<std::string>() << QByteArray("{\"error\":\"n\xe3o\"}\xff\x00\x01", 18);
         // The library would compress exactly this media type for a client that accepts gzip.
         QTest::newRow("application/json, uncompressed")
             << 200 << std::optional<std::string>("application/json") << QByteArray(R"({"token":"abc"})");
@@ -223,6 +223,18 @@ private slots:
         const Answer answer = send(viaName, "GET", "/");
         QCOMPARE(answer.error, QNetworkReply::NoError);
         QCOMPARE(answer.body, QByteArray("ok"));
+    }
+
+    void plainHttpServesPictures()
+    {
+        ScriptedBackend backend{ScriptedBackend::PlainHttp()};
+        QVERIFY(backend.baseUrl().rfind("http://127.0.0.1:", 0) == 0);
+        const QByteArray picture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        backend.enqueue({200, "image/png", picture.toStdString()});
+        const Answer answer = send(backend.baseUrl(), "GET", "/fotos/premio%201.png");
+        QCOMPARE(answer.body, picture);
+        QCOMPARE(answer.header("Content-Type"), std::optional<QByteArray>("image/png"));
+        QCOMPARE(backend.requests().at(0).target, std::string("/fotos/premio%201.png"));
     }
 
     void login_data()
