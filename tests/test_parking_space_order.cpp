@@ -1,0 +1,294 @@
+#include "pages/parking_space_order.h"
+
+#include <QList>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTest>
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Anything with name() can be sorted; `tag` tells equal names apart.
+struct Named {
+    QString text;
+    int tag = 0;
+    const QString &name() const { return text; }
+};
+
+QStringList namesOf(const QList<Named> &items)
+{
+    QStringList names;
+    for (const Named &item : items)
+        names << item.text;
+    return names;
+}
+
+QList<Named> named(const QStringList &names)
+{
+    QList<Named> items;
+    for (const QString &name : names)
+        items.append({name, int(items.size())});
+    return items;
+}
+
+int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+// Names in the forms a location uses, mixed so that the comparison is not a consistent order:
+// letters with numbers (B2, A10), letters only (AB), numbers only, several runs, leading zeros,
+// and names that occur more than once.
+QStringList mixedNames(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const QStringList letters = {u"A"_s, u"B"_s, u"AB"_s, u"Vaga "_s, u"b"_s, u"Coberta"_s, u"Á"_s, u""_s};
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        const QString prefix = letters[random.bounded(int(letters.size()))];
+        switch (random.bounded(5)) {
+        case 0:
+            names << prefix + QString::number(random.bounded(40));
+            break;
+        case 1:
+            names << prefix;
+            break;
+        case 2:
+            names << prefix + u"0"_s + QString::number(random.bounded(12)) + u"-"_s + QString::number(random.bounded(9));
+            break;
+        case 3:
+            names << QString::number(random.bounded(1000)) + prefix;
+            break;
+        default:
+            names << prefix + QString::number(random.bounded(3000));
+            break;
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+class TestParkingSpaceOrder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void compareNames_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+
+        QTest::newRow("smaller number first") << u"Vaga 2"_s << u"Vaga 10"_s << -1;
+        QTest::newRow("letters are not looked at") << u"A10"_s << u"B2"_s << 1;
+        QTest::newRow("equal numbers: digit 0 before 1") << u"Vaga 01"_s << u"Vaga 1"_s << -1;
+        QTest::newRow("a name without digits: text") << u"Coberta"_s << u"A5"_s << 1;
+        QTest::newRow("equal numbers: capitals first") << u"b1"_s << u"B1"_s << 1;
+        QTest::newRow("identical") << u"Vaga 7"_s << u"Vaga 7"_s << 0;
+        QTest::newRow("only the first run counts") << u"A1-9"_s << u"A2-1"_s << -1;
+        QTest::newRow("second run only as text") << u"A1-9"_s << u"A1-10"_s << 1;
+        QTest::newRow("a proper beginning first") << u"Vaga"_s << u"Vaga A"_s << -1;
+        QTest::newRow("leading zeros read as the number") << u"V00000000000000000000000007"_s << u"V8"_s << -1;
+        QTest::newRow("largest 64-bit number")
+            << u"V9223372036854775807"_s << u"V9223372036854775806"_s << 1;
+        QTest::newRow("too long beside a name without digits") << u"V99999999999999999999"_s << u"Coberta"_s << 1;
+        // Arabic-Indic and full-width digits are not ASCII digits: both names are compared as text.
+        QTest::newRow("non-ASCII digits are text") << u"Vaga \u0663"_s << u"Vaga 10"_s << 1;
+        QTest::newRow("full-width digits are text") << u"Vaga \uFF12"_s << u"Vaga \uFF11\uFF10"_s << 1;
+        // UTF-16 code units, not code points: a surrogate (0xD83D) comes before 0xFFFD.
+        QTest::newRow("code units, not code points") << u"\U0001F697"_s << u"\uFFFD"_s << -1;
+        QTest::newRow("no locale rules") << u"\u00C1"_s << u"B"_s << 1;
+    }
+
+    void compareNames()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        QCOMPARE(sign(compareSpaceNames(a, b)), expected);
+        QCOMPARE(sign(compareSpaceNames(b, a)), -expected);
+    }
+
+    void namesThatCannotBeCompared_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::newRow("one past the largest") << u"V9223372036854775808"_s << u"V1"_s;
+        QTest::newRow("both too long") << u"V99999999999999999999"_s << u"V99999999999999999999"_s;
+        QTest::newRow("too long and zero") << u"0"_s << u"x123456789012345678901234567890"_s;
+    }
+
+    void namesThatCannotBeCompared()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QVERIFY_THROWS_EXCEPTION(NameOrderError, compareSpaceNames(a, b));
+        QVERIFY_THROWS_EXCEPTION(NameOrderError, compareSpaceNames(b, a));
+    }
+
+    void firstNumber_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("value");
+        const int none = int(NameNumber::Kind::None), number = int(NameNumber::Kind::Number),
+                  tooLong = int(NameNumber::Kind::TooLong);
+        QTest::newRow("empty") << QString() << none << qint64(0);
+        QTest::newRow("no digits") << u"Coberta"_s << none << qint64(0);
+        QTest::newRow("first run") << u"Vaga 12 bloco 3"_s << number << qint64(12);
+        QTest::newRow("digits at the start") << u"007A"_s << number << qint64(7);
+        QTest::newRow("a sign is not part of it") << u"Vaga -5"_s << number << qint64(5);
+        QTest::newRow("largest") << u"9223372036854775807"_s << number << std::numeric_limits<qint64>::max();
+        QTest::newRow("one past the largest") << u"9223372036854775808"_s << tooLong << qint64(0);
+        QTest::newRow("far too long") << u"A123456789012345678901234567890B"_s << tooLong << qint64(0);
+    }
+
+    void firstNumber()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QFETCH(qint64, value);
+        const NameNumber number = firstNumberOf(name);
+        QCOMPARE(int(number.kind), kind);
+        QCOMPARE(number.value, value);
+    }
+
+    void sortsIntoDisplayOrder_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("numbers, not text")
+            << QStringList{u"Vaga 100"_s, u"Vaga 9"_s, u"Vaga 10"_s}
+            << QStringList{u"Vaga 9"_s, u"Vaga 10"_s, u"Vaga 100"_s};
+        QTest::newRow("empty") << QStringList{} << QStringList{};
+        QTest::newRow("one") << QStringList{u"X"_s} << QStringList{u"X"_s};
+        QTest::newRow("too long among names without digits")
+            << QStringList{u"Coberta"_s, u"V99999999999999999999"_s, u"Aberta"_s}
+            << QStringList{u"Aberta"_s, u"Coberta"_s, u"V99999999999999999999"_s};
+        QStringList many, manySorted;
+        for (int i = 40; i >= 1; --i)
+            many << u"Vaga %1"_s.arg(i);
+        for (int i = 1; i <= 40; ++i)
+            manySorted << u"Vaga %1"_s.arg(i);
+        QTest::newRow("longer than one run, reversed") << many << manySorted;
+    }
+
+    void sortsIntoDisplayOrder()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, expected);
+        QList<Named> items = named(names);
+        sortParkingSpaces(items);
+        QCOMPARE(namesOf(items), expected);
+    }
+
+    void equalNamesKeepTheirOrder()
+    {
+        QStringList names;
+        for (int i = 0; i < 100; ++i)
+            names << (i % 3 == 0 ? u"A1"_s : u"A01"_s);
+        QList<Named> items = named(names);
+        sortParkingSpaces(items);
+        for (qsizetype i = 1; i < items.size(); ++i) {
+            if (items[i].text == items[i - 1].text)
+                QVERIFY2(items[i].tag > items[i - 1].tag, qPrintable(u"at %1"_s.arg(i)));
+        }
+        QCOMPARE(items.first().text, u"A01"_s);
+    }
+
+    void failsOnNamesThatCannotBeComparedAndKeepsTheSequence()
+    {
+        const QStringList names{u"Vaga 2"_s, u"Coberta"_s, u"Vaga 99999999999999999999"_s, u"Vaga 1"_s};
+        QList<Named> items = named(names);
+        QVERIFY_THROWS_EXCEPTION(NameOrderError, sortParkingSpaces(items));
+        QCOMPARE(namesOf(items), names);
+    }
+
+    // The comparison is no consistent order on these names; the sort must still end and keep
+    // every element exactly once.
+    void inconsistentNamesKeepEverySpace_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("B2, A10, AB") << QStringList{u"AB"_s, u"A10"_s, u"B2"_s};
+        QStringList repeated;
+        for (int i = 0; i < 700; ++i)
+            repeated << u"AB"_s << u"A10"_s << u"B2"_s << u"B2"_s << u"AB"_s << u"A10"_s;
+        QTest::newRow("B2, A10, AB repeated") << repeated;
+        QTest::newRow("5000 mixed names") << mixedNames(5000, 1);
+        QTest::newRow("4999 mixed names") << mixedNames(4999, 2);
+        QTest::newRow("17 mixed names") << mixedNames(17, 3);
+    }
+
+    void inconsistentNamesKeepEverySpace()
+    {
+        QFETCH(QStringList, names);
+        QList<Named> items = named(names);
+        sortParkingSpaces(items);
+        QCOMPARE(items.size(), names.size());
+        std::vector<int> tags;
+        for (const Named &item : items) {
+            QCOMPARE(item.text, names[item.tag]);
+            tags.push_back(item.tag);
+        }
+        std::sort(tags.begin(), tags.end());
+        QVERIFY(std::adjacent_find(tags.begin(), tags.end()) == tags.end());
+    }
+
+    // On names where the comparison is a consistent order, the result is that order.
+    void consistentNamesAgreeWithAStableSort_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QStringList numbered, textOnly;
+        QRandomGenerator random(7);
+        for (int i = 0; i < 3000; ++i) {
+            numbered << u"Vaga %1"_s.arg(random.bounded(2000)) + (random.bounded(2) ? u"a"_s : QString());
+            textOnly << QString(QChar(u'A' + random.bounded(26))) + QString(QChar(u'a' + random.bounded(26)));
+        }
+        QTest::newRow("one prefix, numbers") << numbered;
+        QTest::newRow("no digits") << textOnly;
+    }
+
+    void consistentNamesAgreeWithAStableSort()
+    {
+        QFETCH(QStringList, names);
+        QList<Named> items = named(names);
+        QList<Named> reference = items;
+        std::stable_sort(reference.begin(), reference.end(),
+                         [](const Named &a, const Named &b) { return compareSpaceNames(a.text, b.text) < 0; });
+        sortParkingSpaces(items);
+        for (qsizetype i = 0; i < items.size(); ++i)
+            QCOMPARE(items[i].tag, reference[i].tag);
+    }
+
+    // Whatever a comparison answers, even at random, the merge sort ends with every element.
+    void mergeSortKeepsEveryElementForAnyAnswers_data()
+    {
+        QTest::addColumn<int>("count");
+        for (int count : {0, 1, 2, 15, 16, 17, 33, 1000, 4097})
+            QTest::addRow("%d elements", count) << count;
+    }
+
+    void mergeSortKeepsEveryElementForAnyAnswers()
+    {
+        QFETCH(int, count);
+        std::vector<int> items(static_cast<std::size_t>(count));
+        std::iota(items.begin(), items.end(), 0);
+        QRandomGenerator random{quint32(count)};
+        mergeSortBy(items, [&random](int, int) { return random.bounded(2) == 1; });
+        std::sort(items.begin(), items.end());
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(items[std::size_t(i)], i);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestParkingSpaceOrder)
+#include "test_parking_space_order.moc"

@@ -1,0 +1,37 @@
+#pragma once
+
+// What the loopback servers share: the TLS files they serve with, a scripted answer, and a request
+// as it was received.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace backend_sim {
+
+// PEM files of the server's certificate chain and key.
+struct TlsFiles {
+    std::string certificateFile;
+    std::string privateKeyFile;
+};
+
+struct ScriptedAnswer {
+    int status = 200;
+    std::optional<std::string> contentType; // sent exactly as given; none sends no Content-Type
+    std::string body;                        // raw bytes
+};
+
+struct ReceivedRequest {
+    std::string method;
+    std::string target; // path with query, exactly as it arrived on the request line
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // The client's TCP port: requests that came over one connection have the same one.
+    int clientPort = -1;
+
+    // The first header of that name (compared without regard to case), if any.
+    std::optional<std::string> header(const std::string &name) const;
+};
+
+} // namespace backend_sim
