@@ -326,7 +326,7 @@ private slots:
 
         std::vector<LocationModel> read;
         const auto failure = failureOf([&] {
-            strict_json::readObjectArray(json, "location list",
+            strict_json::readObjectArray(json, "lista de localizações",
                                          [&read](JsonObject &object) { read.push_back(LocationModel::fromJson(object)); });
         });
         if (locations < 0) {

@@ -31,9 +31,9 @@ QString quoted(std::string_view token)
     while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
         token.remove_suffix(1);
     if (token.starts_with('{'))
-        return QStringLiteral("an object");
+        return QStringLiteral("um objeto");
     if (token.starts_with('['))
-        return QStringLiteral("an array");
+        return QStringLiteral("uma lista");
     if (token.size() > maxQuoted)
         return utf8(token.substr(0, maxQuoted)) + QStringLiteral("...");
     return utf8(token);
@@ -56,12 +56,12 @@ std::optional<std::string_view> unescapedContent(const char *afterOpeningQuote)
 void check(simdjson::error_code error)
 {
     if (error != simdjson::SUCCESS)
-        throw JsonError(QString::fromUtf8(simdjson::error_message(error)));
+        throw JsonError(QStringLiteral("Resposta não é JSON válido: ") + QString::fromUtf8(simdjson::error_message(error)));
 }
 
 void throwWrongKind(std::string_view found, const Field &field, std::string_view expected)
 {
-    throw ConversionError(subject(field) + QStringLiteral(" must be ") + utf8(expected) + QStringLiteral(", not ")
+    throw ConversionError(subject(field) + QStringLiteral(" deve ser ") + utf8(expected) + QStringLiteral(", não ")
                           + quoted(found));
 }
 
@@ -72,25 +72,25 @@ void throwWrongKind(simdjson::ondemand::value &value, const Field &field, std::s
 
 void throwWrongElement(simdjson::ondemand::value &element, const Field &field)
 {
-    throw ConversionError(subject(field) + QStringLiteral(" must be an array of objects, not an array holding ")
+    throw ConversionError(subject(field) + QStringLiteral(" deve ser uma lista de objetos, não uma lista com ")
                           + quoted(element.raw_json_token()));
 }
 
 void throwMissingKey(const Field &field)
 {
-    throw ConversionError(subject(field) + QStringLiteral(" is missing"));
+    throw ConversionError(subject(field) + QStringLiteral(" está ausente"));
 }
 
 void throwRepeatedKey(const Field &field)
 {
-    throw ConversionError(subject(field) + QStringLiteral(" is written more than once"));
+    throw ConversionError(subject(field) + QStringLiteral(" aparece mais de uma vez"));
 }
 
 QString readText(simdjson::ondemand::value value, const Field &field, std::span<const SharedText> shared)
 {
     const std::string_view token = value.raw_json_token();
     if (!token.starts_with('"'))
-        throwWrongKind(token, field, "a text");
+        throwWrongKind(token, field, "um texto");
     std::string_view content;
     if (const auto plain = unescapedContent(token.data() + 1))
         content = *plain;
@@ -108,7 +108,7 @@ qint64 readInteger(simdjson::ondemand::value value, const Field &field)
     int64_t integer = 0;
     const simdjson::error_code error = value.get_int64().get(integer);
     if (error == simdjson::INCORRECT_TYPE)
-        throwWrongKind(value, field, "an integer");
+        throwWrongKind(value, field, "um número inteiro");
     check(error);
     return integer;
 }
@@ -118,7 +118,7 @@ bool readBoolean(simdjson::ondemand::value value, const Field &field)
     bool boolean = false;
     const simdjson::error_code error = value.get_bool().get(boolean);
     if (error == simdjson::INCORRECT_TYPE)
-        throwWrongKind(value, field, "true or false");
+        throwWrongKind(value, field, "true ou false");
     check(error);
     return boolean;
 }
@@ -126,7 +126,7 @@ bool readBoolean(simdjson::ondemand::value value, const Field &field)
 void skipValue(simdjson::ondemand::value value)
 {
     if (value.current_depth() > maxDepth)
-        throw JsonError(QStringLiteral("JSON nested deeper than %1 levels").arg(maxDepth));
+        throw JsonError(QStringLiteral("Resposta não é JSON válido: aninhada em mais de %1 níveis").arg(maxDepth));
     simdjson::ondemand::json_type type;
     check(value.type().get(type));
     switch (type) {

@@ -83,7 +83,7 @@ void readObjects(simdjson::ondemand::value value, const Field &field, OnObject &
 {
     simdjson::ondemand::array array;
     if (value.get_array().get(array) != simdjson::SUCCESS)
-        throwWrongKind(value, field, "an array of objects");
+        throwWrongKind(value, field, "uma lista de objetos");
     forEachObject(array, field, onObject);
 }
 
@@ -132,13 +132,13 @@ void readObjectArray(std::string &text, std::string_view what, OnObject &&onObje
     if (error == simdjson::INCORRECT_TYPE) {
         std::string_view found;
         check(document.raw_json_token().get(found));
-        throwWrongKind(found, {what, {}}, "an array of objects");
+        throwWrongKind(found, {what, {}}, "uma lista de objetos");
     }
     check(error);
     forEachObject(array, {what, {}}, onObject);
     const char *rest = nullptr;
     if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
-        throw JsonError(QStringLiteral("JSON text goes on after the end of the document"));
+        throw JsonError(QStringLiteral("Resposta não é JSON válido: há texto depois do fim do documento"));
 }
 
 } // namespace strict_json
