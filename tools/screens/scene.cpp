@@ -1,9 +1,5 @@
 #include "scene.h"
 
-#include "services/storage_service.h"
-#include "support/memory_store.h"
-#include "support/task_wait.h"
-
 #include <QTest>
 
 #include <algorithm>
@@ -28,16 +24,10 @@ std::vector<Scene> registeredScenes()
     return sorted;
 }
 
-SceneContext::SceneContext(MyApp &app, backend_sim::ScriptedBackend &backend, MemoryStore &store)
+SceneContext::SceneContext(MyApp &app, UiClient &client)
     : _app(app)
-    , _backend(backend)
-    , _store(store)
+    , _client(client)
 {
-}
-
-void SceneContext::storeToken(const QString &token)
-{
-    waitForTask(getIt().get<StorageService>()->saveToken(token));
 }
 
 bool SceneContext::waitUntil(const std::function<bool()> &condition, int timeoutMs)

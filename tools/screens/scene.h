@@ -10,29 +10,26 @@
 //         QTest::mouseClick(scene.find<QPushButton>(u"loginButton"_s), Qt::LeftButton);
 //     });
 //
-// Before a scene runs, the client is set up as a test would set it up: an empty in-memory token
-// store, the base URL of a loopback TLS backend of the scene's own (trusted by this process only),
+// Before a scene runs, the client is set up as a UI test sets it up (support/ui_client.h): an empty
+// in-memory token store, a loopback TLS backend of the scene's own (trusted by this process only),
 // and a new MyApp shown at 1280 x 800 with Login on its outer stack.
 
 #include "app.h"
+
+#include "support/ui_client.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <functional>
-
-class MemoryStore;
-namespace backend_sim {
-class ScriptedBackend;
-}
+#include <vector>
 
 class SceneContext {
 public:
-    SceneContext(MyApp &app, backend_sim::ScriptedBackend &backend, MemoryStore &store);
+    SceneContext(MyApp &app, UiClient &client);
 
     MyApp &app() { return _app; }
-    backend_sim::ScriptedBackend &backend() { return _backend; }
-    MemoryStore &store() { return _store; }
+    backend_sim::ScriptedBackend &backend() { return _client.backend; }
 
     // The visible widget of that type and objectName on the top screens, or nullptr. With several,
     // the one on the topmost screen.
@@ -43,7 +40,7 @@ public:
     }
 
     // Puts an access token into the store, as an earlier login would have.
-    void storeToken(const QString &token);
+    void storeToken(const QString &token) { _client.storeToken(token); }
 
     // Runs the event loop until the condition holds (true) or timeoutMs pass (false).
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
@@ -52,8 +49,7 @@ private:
     QWidget *_findVisible(const QMetaObject &type, const QString &objectName);
 
     MyApp &_app;
-    backend_sim::ScriptedBackend &_backend;
-    MemoryStore &_store;
+    UiClient &_client;
 };
 
 using SceneFunction = std::function<void(SceneContext &)>;

@@ -4,17 +4,13 @@
 
 #include "scene.h"
 
-#include "scripted_backend.h"
-#include "support/memory_store.h"
-#include "support/test_tls.h"
-
 #include <QApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QPixmap>
 #include <QStandardPaths>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -23,17 +19,14 @@ constexpr QSize windowSize(1280, 800);
 // One scene in a client of its own; false when the scene could not be rendered.
 bool render(const Scene &scene, const QDir &folder)
 {
-    backend_sim::ScriptedBackend backend(TestTls::instance().trustedServer());
-    auto store = std::make_shared<MemoryStore>();
-    setBaseUrlForTests(QString::fromStdString(backend.baseUrl()));
-    setupLocator([store] { return store; });
-
-    // Kept alive to the end of the run: work a scene started may still come back to its screens.
-    auto *app = new MyApp;
-    app->resize(windowSize);
-    app->show();
-    SceneContext context(*app, backend, *store);
-    context.waitUntil([app] { return app->isVisible(); });
+    // Both kept to the end of the run: work a scene started may still come back to its screens.
+    auto *client = new UiClient;
+    MyApp *app = client->open().release();
+    if (!app) {
+        std::fprintf(stderr, "screens: the window of %s did not show\n", qPrintable(scene.name));
+        return false;
+    }
+    SceneContext context(*app, *client);
     scene.run(context);
 
     const QString path = folder.filePath(scene.name + QStringLiteral(".png"));
@@ -52,6 +45,8 @@ bool render(const Scene &scene, const QDir &folder)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform's notes about window hints say nothing about the pictures.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
     QApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     if (argc < 2 || argc > 3) {
