@@ -16,6 +16,15 @@ namespace {
 
 constexpr QSize windowSize(1280, 800);
 
+QtMessageHandler defaultHandler = nullptr;
+
+void quietPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("does not support propagateSizeHints")))
+        return;
+    defaultHandler(type, context, message);
+}
+
 // One scene in a client of its own; false when the scene could not be rendered.
 bool render(const Scene &scene, const QDir &folder)
 {
@@ -47,6 +56,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform's notes about window hints say nothing about the pictures.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
+    defaultHandler = qInstallMessageHandler(quietPlatformNotes);
     QApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     if (argc < 2 || argc > 3) {
