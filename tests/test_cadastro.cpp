@@ -5,6 +5,7 @@
 
 #include "support/ui_client.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,6 +122,42 @@ private slots:
         QTest::keyClicks(box, u"x@y"_s);
         box->insert(typed);
         QCOMPARE(box->text(), u"x@y"_s + typed);
+    }
+
+    // Tab walks each form in the order it reads.
+    void keyboardFocusFollowsTheForm_data()
+    {
+        QTest::addColumn<bool>("onCadastro");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("login") << false
+                               << QStringList{u"emailField"_s, u"senhaField"_s, u"eyeButton"_s, u"loginButton"_s,
+                                              u"cadastroLink"_s};
+        QTest::newRow("cadastro") << true
+                                  << QStringList{u"nomeField"_s, u"sobrenomeField"_s, u"idGestorField"_s,
+                                                 u"emailField"_s, u"senhaField"_s, u"confirmarSenhaField"_s,
+                                                 u"cadastrarButton"_s, u"loginLink"_s};
+    }
+
+    void keyboardFocusFollowsTheForm()
+    {
+        QFETCH(bool, onCadastro);
+        QFETCH(QStringList, order);
+        UiClient client;
+        auto app = client.open();
+        QVERIFY(app);
+        if (onCadastro)
+            clickLink(topScreen<Login>(app->frame()), u"cadastroLink"_s);
+        QWidget *screen = app->frame()->stack()->top();
+        app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        auto *first = screen->findChild<QWidget *>(order.first());
+        first->setFocus(Qt::TabFocusReason);
+        QStringList walked{QApplication::focusWidget()->objectName()};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, order);
     }
 
     void panelAsDescribed()

@@ -49,13 +49,12 @@ Cadastro::Cadastro(QWidget *parent)
     auto *sobrenome = new CaixaDeTextoCadastro(QStringLiteral("Sobrenome"), _sobrenomeField, false, panel);
     nome->setFixedWidth(150);
     sobrenome->setFixedWidth(150);
-    auto *nameRow = new QHBoxLayout;
-    // Evenly spaced: equal room before, between and after the two boxes.
-    nameRow->addStretch(1);
-    nameRow->addWidget(nome);
-    nameRow->addStretch(1);
-    nameRow->addWidget(sobrenome);
-    nameRow->addStretch(1);
+    // Created in the order of the form, which is also the order of the keyboard focus.
+    auto *idGestor = new CaixaDeTextoCadastro(QStringLiteral("ID/Gestor"), _idGestorField, false, panel);
+    auto *email = new CaixaDeTextoCadastro(QStringLiteral("E-mail"), _emailField, false, panel);
+    auto *senha = new CaixaDeTextoCadastro(QStringLiteral("Senha"), _senhaField, true, panel);
+    auto *confirmarSenha =
+        new CaixaDeTextoCadastro(QStringLiteral("Confirmar Senha"), _confirmarSenhaField, true, panel);
 
     auto *cadastrar = new QPushButton(QStringLiteral("Cadastrar"), panel);
     cadastrar->setObjectName(QStringLiteral("cadastrarButton"));
@@ -71,6 +70,14 @@ Cadastro::Cadastro(QWidget *parent)
     link->setObjectName(QStringLiteral("loginLink"));
     connect(link, &LinkLine::clicked, this, [this] { ScreenStack::of(this)->push(new Login); });
 
+    auto *nameRow = new QHBoxLayout;
+    // Evenly spaced: equal room before, between and after the two boxes.
+    nameRow->addStretch(1);
+    nameRow->addWidget(nome);
+    nameRow->addStretch(1);
+    nameRow->addWidget(sobrenome);
+    nameRow->addStretch(1);
+
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(0);
@@ -79,17 +86,13 @@ Cadastro::Cadastro(QWidget *parent)
     column->addSpacing(30);
     column->addLayout(nameRow);
     column->addSpacing(15);
-    column->addWidget(new CaixaDeTextoCadastro(QStringLiteral("ID/Gestor"), _idGestorField, false, panel), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(idGestor, 0, Qt::AlignHCenter);
     column->addSpacing(15);
-    column->addWidget(new CaixaDeTextoCadastro(QStringLiteral("E-mail"), _emailField, false, panel), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(email, 0, Qt::AlignHCenter);
     column->addSpacing(15);
-    column->addWidget(new CaixaDeTextoCadastro(QStringLiteral("Senha"), _senhaField, true, panel), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(senha, 0, Qt::AlignHCenter);
     column->addSpacing(15);
-    column->addWidget(new CaixaDeTextoCadastro(QStringLiteral("Confirmar Senha"), _confirmarSenhaField, true, panel),
-                      0, Qt::AlignHCenter);
+    column->addWidget(confirmarSenha, 0, Qt::AlignHCenter);
     column->addSpacing(15);
     column->addWidget(cadastrar, 0, Qt::AlignHCenter);
     column->addSpacing(10);

@@ -125,6 +125,7 @@ QWidget *Login::_buildFormPane()
     connect(_loginButton, &QPushButton::clicked, this, &Login::_login);
     _spinner = new Spinner(brand::white, 24, _loginButton);
     _spinner->setObjectName(QStringLiteral("loginSpinner"));
+    _spinner->setAccessibleName(QStringLiteral("Carregando"));
     _spinner->move((_loginButton->width() - _spinner->width()) / 2, (_loginButton->height() - _spinner->height()) / 2);
     _spinner->hide();
 
