@@ -1,5 +1,8 @@
 #include "app.h"
 
+#include "pages/login.h"
+#include "repositories/auth_repository.h"
+#include "services/auth_service.h"
 #include "services/storage_service.h"
 #include "widgets/app_frame.h"
 #include "widgets/assets.h"
@@ -58,6 +61,11 @@ void setupLocator(std::function<std::shared_ptr<ProtectedStore>()> openStorage)
     registry.reset();
     registry.registerLazySingleton<StorageService>(
         [openStorage = std::move(openStorage)] { return std::make_shared<StorageService>(openStorage()); });
+    registry.registerLazySingleton<AuthRepository>([] {
+        return std::make_shared<AuthRepository>(baseUrl() + QStringLiteral("/"), getIt().get<StorageService>());
+    });
+    registry.registerLazySingleton<AuthService>(
+        [] { return std::make_shared<AuthService>(getIt().get<AuthRepository>()); });
 }
 
 namespace {
@@ -89,4 +97,5 @@ MyApp::MyApp(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_frame);
+    _frame->push(new Login);
 }

@@ -4,10 +4,15 @@
 #include "repositories/media_type.h"
 #include "services/storage_service.h"
 
+#include "scripted_backend.h"
 #include "support/memory_store.h"
 #include "support/task_wait.h"
+#include "support/test_tls.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <simdjson.h>
@@ -18,12 +23,15 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(BodyCharset)
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
 // The failure's kind, as a word the tables can name.
 QString kindOf(const std::exception_ptr &failure)
 {
+    if (!failure)
+        return u"none"_s;
     try {
         std::rethrow_exception(failure);
     } catch (const AppException &) {
@@ -68,6 +76,78 @@ BackendAnswer answerOf(int status, std::optional<QByteArray> contentType, QByteA
     return answer;
 }
 
+// A plain-HTTP loopback server that answers every request with the same raw bytes and then closes
+// the connection: for answers that a well-behaved server does not give.
+class RawHttpServer : public QObject {
+public:
+    explicit RawHttpServer(QByteArray response) : _response(std::move(response))
+    {
+        connect(&_server, &QTcpServer::newConnection, this, &RawHttpServer::accept);
+        _server.listen(QHostAddress::LocalHost);
+    }
+
+    QString baseUrl() const { return u"http://127.0.0.1:%1"_s.arg(_server.serverPort()); }
+    int connections() const { return _connections; }
+    // The bytes of every whole request, in the order they arrived.
+    const QList<QByteArray> &requests() const { return _requests; }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *socket = _server.nextPendingConnection()) {
+            ++_connections;
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                _received[socket] += socket->readAll();
+                if (!isWholeRequest(_received[socket]))
+                    return;
+                _requests.append(_received.take(socket));
+                socket->write(_response);
+                socket->disconnectFromHost();
+            });
+        }
+    }
+
+    static bool isWholeRequest(const QByteArray &received)
+    {
+        const qsizetype headerEnd = received.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return false;
+        static const QRegularExpression contentLength(u"^content-length:\\s*(\\d+)"_s,
+                                                      QRegularExpression::CaseInsensitiveOption |
+                                                          QRegularExpression::MultilineOption);
+        const auto match = contentLength.match(QString::fromLatin1(received.left(headerEnd)));
+        const qsizetype bodyLength = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+        return received.size() >= headerEnd + 4 + bodyLength;
+    }
+
+    QTcpServer _server;
+    QByteArray _response;
+    QHash<QTcpSocket *, QByteArray> _received;
+    QList<QByteArray> _requests;
+    int _connections = 0;
+};
+
+QByteArray httpAnswer(const QByteArray &statusLine, const QByteArray &headers, const QByteArray &body)
+{
+    return statusLine + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+std::optional<QString> headerOf(const backend_sim::ReceivedRequest &request, const char *name)
+{
+    const auto value = request.header(name);
+    return value ? std::optional(QString::fromStdString(*value)) : std::nullopt;
+}
+
+// An authenticated call as the reservation calls make it: the token step, then the guarded block.
+QCoro::Task<BackendAnswer> authenticatedCall(StorageService &storage, BackendEndpoint endpoint, QUrl url,
+                                             QByteArray body)
+{
+    const QString token = co_await requireToken(storage);
+    QCoro::Task<BackendAnswer> call = guarded(exchange(std::move(endpoint), std::move(url), std::move(body), token));
+    co_return co_await std::move(call);
+}
+
 const BackendEndpoint loginLike{"PUT", 200, QString(), u"Erro desconhecido no login"_s};
 const BackendEndpoint prefixed{"POST", 200, u"Erro ao obter: "_s, u"Erro desconhecido"_s};
 
@@ -76,8 +156,21 @@ const BackendEndpoint prefixed{"POST", 200, u"Erro ao obter: "_s, u"Erro desconh
 class TestBackendCall : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<backend_sim::ScriptedBackend> _backend;
+
+    QUrl backendUrl(const QString &path) const
+    {
+        return joinUrl(QString::fromStdString(_backend->baseUrl()), path);
+    }
+
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        TestTls::instance();
+    }
+    void init() { _backend = std::make_unique<backend_sim::ScriptedBackend>(TestTls::instance().trustedServer()); }
+    void cleanup() { _backend.reset(); }
 
     void mediaTypeParses_data()
     {
@@ -426,6 +519,373 @@ private slots:
         body["n"] = 1;
         body["nested"] = {{"é", true}};
         QCOMPARE(compactJsonBody(body), "{\"zeta\":\" a \",\"alfa\":\"\",\"n\":1,\"nested\":{\"\xC3\xA9\":true}}"_ba);
+    }
+
+    void requestOnTheWire_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::addColumn<QString>("authorization"); // null: no Authorization header
+
+        QTest::newRow("PUT without token") << "PUT"_ba << u"/Login"_s << "{\"email\":\"a\",\"password\":\"\"}"_ba
+                                           << std::optional<QString>() << QString();
+        QTest::newRow("POST with token") << "POST"_ba << u"/Location/list"_s
+                                         << "{\"locationIds\":[],\"includeParkingSpaces\":true}"_ba
+                                         << std::optional(u"eyJ.abc-_~+/="_s) << u"Bearer eyJ.abc-_~+/="_s;
+        QTest::newRow("PATCH with query") << "PATCH"_ba << u"/ParkingSpace?id=a%26b%3Dc"_s << "{\"floor\":1}"_ba
+                                          << std::optional(u"t"_s) << u"Bearer t"_s;
+        QTest::newRow("token with inner spaces") << "POST"_ba << u"/Location/list"_s << "{}"_ba
+                                                 << std::optional(u"a  b"_s) << u"Bearer a  b"_s;
+        QTest::newRow("non-ascii body") << "PUT"_ba << u"/Login"_s << "{\"email\":\"jo\xC3\xA3o\"}"_ba
+                                        << std::optional<QString>() << QString();
+    }
+    void requestOnTheWire()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(std::optional<QString>, token);
+        QFETCH(QString, authorization);
+
+        _backend->enqueue({200, "application/json", "{}"});
+        const auto outcome = waitForTask(sendRequest(method, backendUrl(path), body, token));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+
+        const auto requests = _backend->requests();
+        QCOMPARE(requests.size(), size_t(1));
+        const auto &request = requests.front();
+        QCOMPARE(QByteArray::fromStdString(request.method), method);
+        QCOMPARE(QString::fromStdString(request.target), path);
+        QCOMPARE(headerOf(request, "Content-Type"), std::optional(u"application/json; charset=utf-8"_s));
+        QCOMPARE(headerOf(request, "Authorization"),
+                 authorization.isNull() ? std::nullopt : std::optional(authorization));
+        QCOMPARE(headerOf(request, "Content-Length"), std::optional(QString::number(body.size())));
+        QCOMPARE(QByteArray::fromStdString(request.body), body);
+        // Only what the HTTP client adds by itself goes out beside our two headers.
+        const QStringList qtOwn{u"host"_s, u"content-length"_s, u"connection"_s, u"accept-encoding"_s,
+                                u"accept-language"_s, u"user-agent"_s, u"content-type"_s, u"authorization"_s};
+        for (const auto &[name, value] : request.headers)
+            QVERIFY2(qtOwn.contains(QString::fromStdString(name).toLower()), name.c_str());
+        QVERIFY(!request.header("Accept"));
+    }
+
+    void answerArrivesWhole_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<std::optional<QByteArray>>("contentType");
+        QTest::addColumn<QByteArray>("body");
+
+        QTest::newRow("200 json") << 200 << std::optional("application/json; charset=utf-8"_ba) << "{\"a\":1}"_ba;
+        QTest::newRow("no content type") << 200 << std::optional<QByteArray>() << "{\"a\":1}"_ba;
+        QTest::newRow("content type that does not parse") << 200 << std::optional("json"_ba) << "{}"_ba;
+        QTest::newRow("201 empty") << 201 << std::optional<QByteArray>() << QByteArray();
+        QTest::newRow("204") << 204 << std::optional<QByteArray>() << QByteArray();
+        QTest::newRow("400") << 400 << std::optional("application/json"_ba) << "{\"error\":\"x\"}"_ba;
+        QTest::newRow("401 without challenge") << 401 << std::optional("application/json"_ba)
+                                               << "{\"error\":\"Token inválido\"}"_ba;
+        QTest::newRow("403") << 403 << std::optional("text/plain"_ba) << "proibido"_ba;
+        QTest::newRow("404") << 404 << std::optional("application/json"_ba) << "{\"error\":null}"_ba;
+        QTest::newRow("409") << 409 << std::optional("application/json"_ba) << "{}"_ba;
+        QTest::newRow("418") << 418 << std::optional("application/json"_ba) << "[]"_ba;
+        QTest::newRow("500") << 500 << std::optional("application/json"_ba) << "{\"error\":\"falhou\"}"_ba;
+        QTest::newRow("503 html") << 503 << std::optional("text/html"_ba) << "<h1>fora do ar</h1>"_ba;
+        QTest::newRow("302 without location") << 302 << std::optional<QByteArray>() << "x"_ba;
+        QTest::newRow("binary body") << 200 << std::optional("application/octet-stream"_ba)
+                                     << QByteArray("\x00\xFF\x80{\r\n", 6);
+        QTest::newRow("4 MB body") << 200 << std::optional("application/json"_ba)
+                                   << "[" + QByteArray(4 * 1024 * 1024, ' ') + "]";
+    }
+    void answerArrivesWhole()
+    {
+        QFETCH(int, status);
+        QFETCH(std::optional<QByteArray>, contentType);
+        QFETCH(QByteArray, body);
+
+        _backend->enqueue({status, contentType ? std::optional(contentType->toStdString()) : std::nullopt,
+                           body.toStdString()});
+        const auto outcome = waitForTask(sendRequest("POST", backendUrl(u"/Location/list"_s), "{}", u"t"_s));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+        QCOMPARE(outcome.value->status, status);
+        QCOMPARE(outcome.value->contentType, contentType);
+        QCOMPARE(outcome.value->body.size(), body.size());
+        QVERIFY(outcome.value->body == body);
+    }
+
+    // Each endpoint has one success status; every other, another 2xx included, is an error answer.
+    void successStatusOnly_data()
+    {
+        QTest::addColumn<int>("successStatus");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("failure"); // null: not checked
+
+        const QString fallback = u"Exception: Erro ao obter: Erro desconhecido"_s;
+        QTest::newRow("200 for 200") << 200 << 200 << u"none"_s << QString();
+        QTest::newRow("201 for 201") << 201 << 201 << u"none"_s << QString();
+        QTest::newRow("201 for 200") << 200 << 201 << u"app"_s << fallback;
+        QTest::newRow("202 for 200") << 200 << 202 << u"app"_s << fallback;
+        QTest::newRow("200 for 201") << 201 << 200 << u"app"_s << fallback;
+        QTest::newRow("401 for 200") << 200 << 401 << u"app"_s << fallback;
+        // A 204 carries no body, and no body is not JSON.
+        QTest::newRow("204 for 201") << 201 << 204 << u"json"_s << QString();
+    }
+    void successStatusOnly()
+    {
+        QFETCH(int, successStatus);
+        QFETCH(int, status);
+        QFETCH(QString, kind);
+        QFETCH(QString, failure);
+
+        _backend->enqueue({status, "application/json", "{\"token\":\"x\"}"});
+        BackendEndpoint endpoint = prefixed;
+        endpoint.successStatus = successStatus;
+        const auto outcome = waitForTask(exchange(endpoint, backendUrl(u"/Location/list"_s), "{}", u"t"_s));
+        QVERIFY(outcome.finished);
+        QCOMPARE(kindOf(outcome.failure), kind);
+        if (outcome.succeeded())
+            QCOMPARE(outcome.value->body, "{\"token\":\"x\"}"_ba);
+        if (!failure.isNull())
+            QCOMPARE(outcome.failureText(), failure);
+    }
+
+    void authenticatedCalls_data()
+    {
+        QTest::addColumn<std::optional<QString>>("storedToken");
+        QTest::addColumn<QString>("authorization"); // null: the call fails before any request
+
+        QTest::newRow("token") << std::optional(u"abc.def"_s) << u"Bearer abc.def"_s;
+        // The server reads the header value without its trailing space; the bytes are checked below.
+        QTest::newRow("empty token") << std::optional(u""_s) << u"Bearer"_s;
+        QTest::newRow("no token") << std::optional<QString>() << QString();
+    }
+    void authenticatedCalls()
+    {
+        QFETCH(std::optional<QString>, storedToken);
+        QFETCH(QString, authorization);
+
+        StorageService storage(std::make_shared<MemoryStore>());
+        if (storedToken)
+            QVERIFY(waitForTask(storage.saveToken(*storedToken)).succeeded());
+        _backend->enqueue({200, "application/json", "[]"});
+        const auto outcome = waitForTask(authenticatedCall(storage, prefixed, backendUrl(u"/Location/list"_s), "{}"));
+        QVERIFY(outcome.finished);
+        const auto requests = _backend->requests();
+        if (authorization.isNull()) {
+            QCOMPARE(outcome.failureText(), u"Exception: Usuário não autenticado"_s);
+            QVERIFY(requests.empty());
+            return;
+        }
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+        QCOMPARE(requests.size(), size_t(1));
+        QCOMPARE(headerOf(requests.front(), "Authorization"), std::optional(authorization));
+    }
+
+    // The header line as it goes out, byte for byte.
+    void authorizationBytes_data()
+    {
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::addColumn<QByteArray>("line"); // null: no Authorization line
+
+        QTest::newRow("token") << std::optional(u"abc"_s) << "\r\nAuthorization: Bearer abc\r\n"_ba;
+        QTest::newRow("empty token") << std::optional(u""_s) << "\r\nAuthorization: Bearer \r\n"_ba;
+        QTest::newRow("spaces kept") << std::optional(u" a "_s) << "\r\nAuthorization: Bearer  a \r\n"_ba;
+        QTest::newRow("non-ascii as UTF-8") << std::optional(u"ção"_s) << "\r\nAuthorization: Bearer \xC3\xA7\xC3\xA3o\r\n"_ba;
+        QTest::newRow("no token") << std::optional<QString>() << QByteArray();
+    }
+    void authorizationBytes()
+    {
+        QFETCH(std::optional<QString>, token);
+        QFETCH(QByteArray, line);
+
+        RawHttpServer server(httpAnswer("HTTP/1.1 200 OK", "Content-Type: application/json\r\n", "{}"));
+        const auto outcome = waitForTask(sendRequest("PUT", joinUrl(server.baseUrl(), u"/Login"_s), "{}", token));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+        QCOMPARE(server.requests().size(), 1);
+        const QByteArray request = server.requests().front();
+        QVERIFY(request.contains("\r\nContent-Type: application/json; charset=utf-8\r\n"));
+        if (line.isNull())
+            QVERIFY(!request.contains("uthorization"));
+        else
+            QVERIFY2(request.contains(line), request.constData());
+    }
+
+    // A failing store passes unchanged, like the missing token.
+    void unreadableStoreIsNotWrapped()
+    {
+        auto store = std::make_shared<MemoryStore>();
+        StorageService storage(store);
+        store->setFailing(true);
+        const auto outcome = waitForTask(authenticatedCall(storage, prefixed, backendUrl(u"/Location/list"_s), "{}"));
+        QVERIFY(outcome.finished);
+        QCOMPARE(outcome.failureText(), u"memory store unavailable"_s);
+        QVERIFY(_backend->requests().empty());
+    }
+
+    // A token that would split the header is never sent.
+    void tokenThatCannotBeAHeader_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("CR LF") << u"abc\r\nX-Injected: 1"_s;
+        QTest::newRow("LF") << u"abc\nX"_s;
+        QTest::newRow("NUL") << u"abc\u0000def"_s;
+    }
+    void tokenThatCannotBeAHeader()
+    {
+        QFETCH(QString, token);
+        _backend->enqueue({200, "application/json", "[]"});
+        const auto outcome = waitForTask(guarded(exchange(prefixed, backendUrl(u"/Location/list"_s), "{}", token)));
+        QVERIFY(outcome.finished);
+        QVERIFY(outcome.failureText().startsWith(u"Exception: Erro na comunicação com a API: "_s));
+        QVERIFY(!outcome.failureText().contains(u"abc"_s));
+        QVERIFY(_backend->requests().empty());
+    }
+
+    void refusedConnectionIsTransportFailure()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+
+        const QUrl url(u"https://127.0.0.1:%1/Login"_s.arg(port));
+        const auto outcome = waitForTask(guarded(exchange(loginLike, url, "{}", std::nullopt)));
+        QVERIFY(outcome.finished);
+        QCOMPARE(kindOf(outcome.failure), u"app"_s);
+        QVERIFY2(outcome.failureText().startsWith(u"Exception: Erro na comunicação com a API: "_s),
+                 qPrintable(outcome.failureText()));
+        QVERIFY2(outcome.failureText().contains(u"refused"_s, Qt::CaseInsensitive), qPrintable(outcome.failureText()));
+
+        const auto bare = waitForTask(sendRequest("PUT", url, "{}", std::nullopt));
+        QCOMPARE(kindOf(bare.failure), u"transport"_s);
+    }
+
+    void untrustedCertificateIsTransportFailure()
+    {
+        backend_sim::ScriptedBackend untrusted(TestTls::instance().untrustedServer());
+        untrusted.enqueue({200, "application/json", "{}"});
+        const QUrl url = joinUrl(QString::fromStdString(untrusted.baseUrl()), u"/Location/list"_s);
+
+        const auto bare = waitForTask(sendRequest("POST", url, "{}", u"segredo"_s));
+        QVERIFY(bare.finished);
+        QCOMPARE(kindOf(bare.failure), u"transport"_s);
+        QVERIFY2(bare.failureText().contains(u"SSL"_s), qPrintable(bare.failureText()));
+
+        const auto wrapped = waitForTask(guarded(exchange(prefixed, url, "{}", u"segredo"_s)));
+        QVERIFY(wrapped.failureText().startsWith(u"Exception: Erro na comunicação com a API: "_s));
+        QVERIFY(!wrapped.failureText().contains(u"segredo"_s));
+        QVERIFY(untrusted.requests().empty());
+    }
+
+    // Raw answers: whatever bytes come back, the call ends with an answer or a transport failure.
+    void rawAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<int>("status"); // 0: a transport failure; -1: either, as long as the call ends
+        QTest::addColumn<QByteArray>("body");
+
+        const QByteArray error = "{\"error\":\"Token expirado\"}"_ba;
+        QTest::newRow("401 Basic challenge keeps its body")
+            << httpAnswer("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic realm=\"api\"\r\n", error) << 401 << error;
+        QTest::newRow("401 Digest challenge keeps its body")
+            << httpAnswer("HTTP/1.1 401 Unauthorized",
+                          "WWW-Authenticate: Digest realm=\"api\", nonce=\"abc\", qop=\"auth\"\r\n", error)
+            << 401 << error;
+        QTest::newRow("401 Bearer challenge keeps its body")
+            << httpAnswer("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Bearer error=\"invalid_token\"\r\n", error)
+            << 401 << error;
+        QTest::newRow("407 without a proxy") << httpAnswer("HTTP/1.1 407 Proxy Authentication Required", "", error)
+                                             << 407 << error;
+        QTest::newRow("unknown status") << httpAnswer("HTTP/1.1 599 Whatever", "", "{}") << 599 << "{}"_ba;
+        QTest::newRow("chunked") << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n{\"a\r\n4\r\n\":1}\r\n0\r\n\r\n"_ba
+                                 << 200 << "{\"a\":1}"_ba;
+        QTest::newRow("body until close") << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"a\":2}"_ba << 200
+                                          << "{\"a\":2}"_ba;
+        QTest::newRow("body cut short") << "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"a\":"_ba << 0 << QByteArray();
+        QTest::newRow("headers cut short") << "HTTP/1.1 200 OK\r\nContent-Le"_ba << 0 << QByteArray();
+        QTest::newRow("broken chunk") << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n"_ba
+                                      << -1 << QByteArray();
+        QTest::newRow("closed without a word") << QByteArray() << 0 << QByteArray();
+    }
+    void rawAnswers()
+    {
+        QFETCH(QByteArray, response);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+
+        RawHttpServer server(response);
+        const auto outcome =
+            waitForTask(sendRequest("POST", joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s));
+        QVERIFY(outcome.finished);
+        if (status == -1) {
+            QVERIFY(kindOf(outcome.failure) == u"transport"_s || kindOf(outcome.failure) == u"none"_s);
+            return;
+        }
+        if (status == 0) {
+            QCOMPARE(kindOf(outcome.failure), u"transport"_s);
+            return;
+        }
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+        QCOMPARE(outcome.value->status, status);
+        QCOMPARE(outcome.value->body, body);
+    }
+
+    // Under a 4xx or 5xx status Qt reports only the status, even when the body was cut short; such
+    // a call still fails, on the error path.
+    void cutShortAnswersFail_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        QTest::newRow("200") << "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"token\":\"t\"}"_ba;
+        QTest::newRow("500") << "HTTP/1.1 500 Oops\r\nContent-Length: 100\r\n\r\n{\"error\":"_ba;
+        QTest::newRow("500 chunked") << "HTTP/1.1 500 Oops\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n{\"error\":"_ba;
+    }
+    void cutShortAnswersFail()
+    {
+        QFETCH(QByteArray, response);
+        RawHttpServer server(response);
+        const auto outcome =
+            waitForTask(guarded(exchange(loginLike, joinUrl(server.baseUrl(), u"/Login"_s), "{}", std::nullopt)));
+        QVERIFY(outcome.finished);
+        QVERIFY2(outcome.failureText().startsWith(u"Exception: Erro na comunicação com a API: "_s),
+                 qPrintable(outcome.failureText()));
+    }
+
+    // The error text of a 401 with a challenge reaches the caller like any other error answer.
+    void challengedErrorAnswer()
+    {
+        RawHttpServer server(httpAnswer("HTTP/1.1 401 Unauthorized",
+                                        "WWW-Authenticate: Basic realm=\"api\"\r\nContent-Type: application/json; charset=utf-8\r\n",
+                                        "{\"error\":\"Sess\xC3\xA3o expirada\"}"));
+        const auto outcome =
+            waitForTask(guarded(exchange(prefixed, joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s)));
+        QCOMPARE(outcome.failureText(),
+                 u"Exception: Erro na comunicação com a API: Exception: Erro ao obter: Sessão expirada"_s);
+    }
+
+    // A redirect is not followed, so the token never reaches another host.
+    void redirectIsNotFollowed_data()
+    {
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::newRow("301") << "HTTP/1.1 301 Moved Permanently"_ba;
+        QTest::newRow("302") << "HTTP/1.1 302 Found"_ba;
+        QTest::newRow("307") << "HTTP/1.1 307 Temporary Redirect"_ba;
+        QTest::newRow("308") << "HTTP/1.1 308 Permanent Redirect"_ba;
+    }
+    void redirectIsNotFollowed()
+    {
+        QFETCH(QByteArray, statusLine);
+
+        RawHttpServer elsewhere(httpAnswer("HTTP/1.1 200 OK", "Content-Type: application/json\r\n", "{}"));
+        const QByteArray location = elsewhere.baseUrl().replace(u"127.0.0.1"_s, u"localhost"_s).toLatin1() + "/x";
+        RawHttpServer server(httpAnswer(statusLine, "Location: " + location + "\r\n", "{\"error\":\"movido\"}"));
+
+        const auto outcome =
+            waitForTask(guarded(exchange(prefixed, joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s)));
+        QVERIFY(outcome.finished);
+        QCOMPARE(outcome.failureText(), u"Exception: Erro na comunicação com a API: Exception: Erro ao obter: movido"_s);
+        QCOMPARE(server.connections(), 1);
+        QCOMPARE(elsewhere.connections(), 0);
     }
 };
 

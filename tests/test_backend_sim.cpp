@@ -204,6 +204,26 @@ private slots:
         QVERIFY(backend.requests().empty());
     }
 
+    void heldAnswerWaitsForTheRelease()
+    {
+        ScriptedBackend backend(TestTls::instance().trustedServer());
+        backend.enqueue({201, std::nullopt, {}});
+        backend.holdAnswers();
+
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(QString::fromStdString(backend.baseUrl() + "/ParkingSpace?id=1")));
+        std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, "PATCH", "{}"));
+        QTRY_COMPARE(backend.heldRequests(), 1);
+        QVERIFY(!reply->isFinished());
+        QVERIFY(backend.requests().empty());
+
+        backend.releaseAnswers();
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+        QCOMPARE(backend.heldRequests(), 0);
+        QCOMPARE(backend.requests().size(), size_t(1));
+    }
+
     void untrustedCertificateIsRefused()
     {
         ScriptedBackend backend(TestTls::instance().untrustedServer());

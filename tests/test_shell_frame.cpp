@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -128,14 +130,50 @@ private slots:
 
     void appBarShowsTitleAndBrand()
     {
-        AppBarPersonalizado bar(u"Gerenciamento de reservas"_s);
+        int made = 0;
+        AppFrame frame;
+        auto *screen = adminScreen(u"Gerenciamento de reservas"_s, &made);
+        frame.push(screen);
+        frame.resize(1280, 800);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        AppBarPersonalizado *bar = screen->appBar();
         QCOMPARE(AppBarPersonalizado::preferredSize().height(), 56);
-        QCOMPARE(bar.sizeHint().height(), 56);
-        QCOMPARE(bar.findChild<QLabel *>(u"appBarTitle"_s)->text(), u"Gerenciamento de reservas"_s);
-        QCOMPARE(bar.findChild<QLabel *>(u"appBarTitle"_s)->font().pixelSize(), 20);
-        const auto *menu = bar.findChild<QToolButton *>(u"menuButton"_s);
+        QCOMPARE(bar->geometry(), QRect(0, 0, 1280, 56));
+        QCOMPARE(bar->titulo(), u"Gerenciamento de reservas"_s);
+        const QImage picture = bar->grab().toImage();
+        QCOMPARE(picture.pixelColor(640, 3), QColor::fromRgb(0x8DCBC8));
+
+        const auto *title = bar->findChild<QLabel *>(u"appBarTitle"_s);
+        QCOMPARE(title->text(), u"Gerenciamento de reservas"_s);
+        QCOMPARE(title->font().pixelSize(), 20);
+        QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(title->x() < bar->width() / 2);
+
+        // "ULO" white, 20, normal; "VANT" bold, 18, without a colour of its own; at the right end.
+        const auto *mark = bar->findChild<QLabel *>(u"appBarBrand"_s);
+        QVERIFY(mark->geometry().right() > bar->width() - 40);
+        QTextDocument doc;
+        doc.setHtml(mark->text());
+        QCOMPARE(doc.toPlainText(), u"ULOVANT"_s);
+        const QTextBlock block = doc.begin();
+        QList<QTextFragment> pieces;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            pieces << it.fragment();
+        QCOMPARE(pieces.size(), 2);
+        QCOMPARE(pieces[0].text(), u"ULO"_s);
+        QCOMPARE(pieces[0].charFormat().foreground().color(), QColor(Qt::white));
+        QCOMPARE(pieces[0].charFormat().property(QTextFormat::FontPixelSize).toInt(), 20);
+        QVERIFY(pieces[0].charFormat().fontWeight() <= int(QFont::Normal));
+        QCOMPARE(pieces[1].text(), u"VANT"_s);
+        QVERIFY(!pieces[1].charFormat().hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(pieces[1].charFormat().property(QTextFormat::FontPixelSize).toInt(), 18);
+        QCOMPARE(pieces[1].charFormat().fontWeight(), int(QFont::Bold));
+
+        const auto *menu = bar->findChild<QToolButton *>(u"menuButton"_s);
         QCOMPARE(menu->accessibleName(), u"Abrir menu"_s);
-        QCOMPARE(bar.findChildren<QAbstractButton *>().size(), 1); // no back button, nothing else
+        QVERIFY(menu->x() < 16);
+        QCOMPARE(bar->findChildren<QAbstractButton *>().size(), 1); // no back button, nothing else
     }
 
     void menuOpensOverScreenAndClosesOnClickOutside()

@@ -13,9 +13,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -128,6 +130,26 @@ private slots:
         const auto outcome = waitForTask(service.getToken());
         QVERIFY(outcome.succeeded());
         QCOMPARE(*outcome.value, std::optional<QString>(u"segundo"_s));
+    }
+
+    // qtkeychain's job queue stalls for good once the thread it was first used on has ended, and
+    // StorageService's pool thread does end when idle; the store must keep working.
+    void callsFromThreadsThatComeAndGo()
+    {
+        for (const std::string bytes : {"{\"authToken\":\"a\"}", "{\"authToken\":\"b\"}"}) {
+            std::optional<std::string> read;
+            std::unique_ptr<QThread> thread(QThread::create([&bytes, &read] {
+                KeychainStore().write(bytes);
+                read = KeychainStore().read();
+            }));
+            thread->start();
+            if (!thread->wait(QDeadlineTimer(30000))) {
+                thread.release(); // still blocked; destroying it would abort the whole run
+                QFAIL("a keychain call from a new thread did not end");
+            }
+            QCOMPARE(read, std::optional<std::string>(bytes));
+        }
+        QCOMPARE(KeychainStore().read(), std::optional<std::string>("{\"authToken\":\"b\"}"));
     }
 
     void membersThatAreNotTextAreIgnored_data()

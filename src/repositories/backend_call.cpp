@@ -12,6 +12,7 @@
 #include <QCoroNetworkReply>
 
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +28,7 @@ bool isStatusError(QNetworkReply::NetworkError error)
     case QNetworkReply::ContentOperationNotPermittedError:
     case QNetworkReply::ContentNotFoundError:
     case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ProxyAuthenticationRequiredError: // no proxy is set: a 407 is the server's
     case QNetworkReply::ContentConflictError:
     case QNetworkReply::ContentGoneError:
     case QNetworkReply::UnknownContentError:

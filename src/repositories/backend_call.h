@@ -53,7 +53,8 @@ QCoro::Task<QString> requireToken(StorageService &storage);
 // limit. Redirects are not followed (the token must not travel to another host): a 3xx status is
 // returned as the answer. Any HTTP status is an answer; a failure to send or receive the whole
 // answer (refused connection, TLS, a body cut short) throws TransportError, and so does a token
-// that cannot go into a header (CR, LF or NUL in it).
+// that cannot go into a header (CR, LF or NUL in it). Under a 4xx or 5xx status Qt reports the
+// status alone, so a body cut short there comes back as it arrived: it fails on the error path.
 QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
                                        std::optional<QString> bearerToken);
 

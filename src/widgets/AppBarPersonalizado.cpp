@@ -15,7 +15,7 @@ AppBarPersonalizado::AppBarPersonalizado(const QString &titulo, QWidget *parent)
 {
     setObjectName(QStringLiteral("appBar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(height);
+    setFixedHeight(barHeight);
 
     _menuButton->setObjectName(QStringLiteral("menuButton"));
     _menuButton->setAccessibleName(QStringLiteral("Abrir menu"));
@@ -61,12 +61,12 @@ AppBarPersonalizado::AppBarPersonalizado(const QString &titulo, QWidget *parent)
 
 QSize AppBarPersonalizado::sizeHint() const
 {
-    return QSize(QWidget::sizeHint().width(), height);
+    return QSize(QWidget::sizeHint().width(), barHeight);
 }
 
 QSize AppBarPersonalizado::minimumSizeHint() const
 {
-    return QSize(QWidget::minimumSizeHint().width(), height);
+    return QSize(QWidget::minimumSizeHint().width(), barHeight);
 }
 
 void AppBarPersonalizado::paintEvent(QPaintEvent *)

@@ -12,13 +12,13 @@ class AppBarPersonalizado : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int height = 56;
+    static constexpr int barHeight = 56;
 
     explicit AppBarPersonalizado(const QString &titulo, QWidget *parent = nullptr);
 
     const QString &titulo() const { return _titulo; }
     // Width unbounded, height 56.
-    static QSize preferredSize() { return QSize(QWIDGETSIZE_MAX, height); }
+    static QSize preferredSize() { return QSize(QWIDGETSIZE_MAX, barHeight); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -12,6 +12,11 @@ AdminScreen::AdminScreen(const QString &titulo, const QList<MenuEntry> &menuEntr
     , _appBar(new AppBarPersonalizado(titulo, this))
     , _sideMenu(new SideMenu(this))
 {
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -356,4 +356,19 @@ void DemoBackend::failRequest(DemoEndpoint endpoint, int nth, int status, const 
     _impl->failures.push_back({endpoint, _impl->counts[endpoint] + nth, status, error});
 }
 
+void DemoBackend::holdAnswers()
+{
+    _impl->server.holdAnswers();
+}
+
+void DemoBackend::releaseAnswers()
+{
+    _impl->server.releaseAnswers();
+}
+
+int DemoBackend::heldRequests() const
+{
+    return _impl->server.heldRequests();
+}
+
 } // namespace backend_sim

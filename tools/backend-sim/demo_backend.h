@@ -42,6 +42,12 @@ public:
     // The space's current values, or none for an unknown id.
     std::optional<DemoSpace> space(const std::string &id) const;
 
+    // While answers are held, arriving requests wait unanswered (and unrecorded) until released,
+    // so a test can act while a call is under way. heldRequests() counts the waiting ones.
+    void holdAnswers();
+    void releaseAnswers();
+    int heldRequests() const;
+
     std::vector<ReceivedRequest> requests() const;
     void clearRequests();
     // Requests that reached that endpoint (method and path) since the start or the last reset().

@@ -90,4 +90,19 @@ void ScriptedBackend::clearRequests()
     _impl->requests.clear();
 }
 
+void ScriptedBackend::holdAnswers()
+{
+    _impl->server.holdAnswers();
+}
+
+void ScriptedBackend::releaseAnswers()
+{
+    _impl->server.releaseAnswers();
+}
+
+int ScriptedBackend::heldRequests() const
+{
+    return _impl->server.heldRequests();
+}
+
 } // namespace backend_sim

@@ -29,6 +29,12 @@ public:
     // Answers are used in the order queued, one per request. With none queued the server answers
     // 500 with an "error" member saying so.
     void enqueue(ScriptedAnswer answer);
+    // While answers are held, arriving requests wait unanswered (and unrecorded) until released,
+    // so a test can act while a call is under way. heldRequests() counts the waiting ones.
+    void holdAnswers();
+    void releaseAnswers();
+    int heldRequests() const;
+
     std::vector<ReceivedRequest> requests() const;
     void clearRequests();
 

@@ -8,6 +8,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <future>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -48,18 +49,20 @@ QObject &keychainContext()
 template<typename MakeJob>
 JobResult runJob(MakeJob makeJob)
 {
-    std::promise<JobResult> promise;
-    std::future<JobResult> finished = promise.get_future();
+    // Shared with the slot, so that it outlives set_value even when the caller wakes up and returns
+    // before set_value has.
+    auto promise = std::make_shared<std::promise<JobResult>>();
+    std::future<JobResult> finished = promise->get_future();
     QMetaObject::invokeMethod(
         &keychainContext(),
-        [&promise, &makeJob] {
+        [promise, &makeJob] {
             QKeychain::Job *job = makeJob();
             job->setInsecureFallback(false);
-            QObject::connect(job, &QKeychain::Job::finished, job, [&promise](QKeychain::Job *done) {
+            QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job *done) {
                 JobResult result{done->error(), done->errorString(), {}};
                 if (const auto *reading = qobject_cast<QKeychain::ReadPasswordJob *>(done))
                     result.data = reading->binaryData();
-                promise.set_value(std::move(result));
+                promise->set_value(std::move(result));
             });
             job->start();
         },

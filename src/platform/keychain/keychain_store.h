@@ -6,8 +6,8 @@
 
 // The protected store on Linux and macOS: one entry of the desktop's keyring (Secret Service or
 // KWallet, the macOS Keychain) reached through qtkeychain. There is no plain-text fallback: without
-// a reachable keyring every operation fails with StoreError. Safe to call from any thread except
-// the one that runs the keychain jobs; each call blocks until the keyring has answered.
+// a reachable keyring every operation fails with StoreError. Any thread may call it; each call
+// blocks until the keyring has answered, so it belongs off the UI thread.
 class KeychainStore : public ProtectedStore {
 public:
     explicit KeychainStore(QString service = QStringLiteral("UloVant"), QString key = QStringLiteral("entries"));
