@@ -83,6 +83,17 @@ std::string loginBody(const QString &email, const QString &senha)
     return (uR"({"email":")"_s + email + uR"(","password":")"_s + senha + uR"("})"_s).toStdString();
 }
 
+// The requests of logins: a successful one opens the management screen, which loads its locations.
+std::vector<backend_sim::ReceivedRequest> loginRequests(const backend_sim::ScriptedBackend &backend)
+{
+    std::vector<backend_sim::ReceivedRequest> logins;
+    for (const auto &request : backend.requests()) {
+        if (request.target == "/Login")
+            logins.push_back(request);
+    }
+    return logins;
+}
+
 } // namespace
 
 class TestLogin : public QObject {
@@ -117,7 +128,7 @@ private slots:
         login.clickLogin();
         QTRY_VERIFY(login.showsLabel());
 
-        const auto requests = client.backend.requests();
+        const auto requests = loginRequests(client.backend);
         QCOMPARE(requests.size(), size_t(1));
         QCOMPARE(requests[0].method, std::string("PUT"));
         QCOMPARE(requests[0].target, std::string("/Login"));
@@ -280,7 +291,7 @@ private slots:
         login.clickLogin();
         QTRY_COMPARE(client.storedToken(), std::optional(u"t"_s));
         QTRY_VERIFY(login.showsLabel());
-        QCOMPARE(client.backend.requests().size(), size_t(1));
+        QCOMPARE(loginRequests(client.backend).size(), size_t(1));
     }
 
     void showsTheScreenAsDescribed()

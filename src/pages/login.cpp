@@ -3,6 +3,7 @@
 #include "app.h"
 #include "common/app_exception.h"
 #include "pages/cadastro.h"
+#include "pages/gerenciamentoDeReservas.h"
 #include "services/auth_service.h"
 #include "widgets/CaixaDeTextoPersonalizado.h"
 #include "widgets/app_frame.h"
@@ -197,4 +198,6 @@ QCoro::Task<> Login::_login()
             frame->showMessage(QStringLiteral("Erro no login: ") + textForm(failure));
     }
     _setLoading(false);
+    if (ScreenStack *stack = ScreenStack::of(this); stack && !failure)
+        stack->push(new GerenciamentoDeReserva);
 }

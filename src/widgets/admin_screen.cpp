@@ -48,5 +48,7 @@ void AdminScreen::_openEntry(int index)
     ScreenStack *stack = ScreenStack::of(this);
     if (!stack)
         return;
-    stack->push(_menuEntries.at(index).makeScreen());
+    // An entry whose target does not exist yet makes no screen and does nothing.
+    if (QWidget *screen = _menuEntries.at(index).makeScreen())
+        stack->push(screen);
 }
