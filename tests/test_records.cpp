@@ -153,10 +153,19 @@ private slots:
         QTest::newRow("keys in another order")
             << std::string(R"({"type":"Pcd","isOccupied":true,"name":"B","floor":-1,"id":"x"})")
             << MaybeSpace(space("x", -1, "B", true, "Pcd")) << QString();
-        good("escaped and non-ASCII texts", with(with(validSpace, "id", R"("a\"b\\c\u00e9")"), "name", "\"Vaga çã\""),
+        good("escaped and non-ASCII texts", with(with(validSpace, "id", "\"a\\\"b\\\\c\\u00e9\""), "name", "\"Vaga çã\""),
              space("a\"b\\cé", 2, "Vaga çã", false, "Electric"));
         good("escaped key", without(with(validSpace, "\\u0066loor", "7"), "floor"),
              space("s-1", 7, "A-01", false, "Electric"));
+        good("keys that begin or end like named ones", with(with(with(validSpace, "floors", "\"x\""), "flo", "[]"), "xid", "1"),
+             space("s-1", 2, "A-01", false, "Electric"));
+        QTest::newRow("blanks around every token")
+            << std::string(" {\n \"id\" : \"s-1\" ,\t\"floor\"\r\n: 2 , \"name\":\"A-01\"  , \"isOccupied\" : false ,\"type\" : \"Pcd\" \n} ")
+            << MaybeSpace(space("s-1", 2, "A-01", false, "Pcd")) << QString();
+        good("text ending in an escaped quote", with(validSpace, "name", "\"A \\\"B\\\"\""),
+             space("s-1", 2, "A \"B\"", false, "Electric"));
+        good("known type written with an escape", with(validSpace, "type", "\"\\u0045lectric\""),
+             space("s-1", 2, "A-01", false, "Electric"));
         good("floor -0 is the integer 0", with(validSpace, "floor", "-0"), space("s-1", 0, "A-01", false, "Electric"));
         good("largest floor", with(validSpace, "floor", "9223372036854775807"),
              space("s-1", 9223372036854775807LL, "A-01", false, "Electric"));

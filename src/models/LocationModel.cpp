@@ -25,7 +25,7 @@ constexpr std::string_view record = "LocationModel";
 LocationModel LocationModel::fromJson(JsonObject &object)
 {
     LocationModel location;
-    strict_json::readFields(object, record, keys, [&](std::size_t key, simdjson::ondemand::value value) {
+    strict_json::readFields(object, record, keys, [&](std::size_t key, simdjson::ondemand::value &value) {
         const strict_json::Field field{record, keys[key]};
         switch (key) {
         case Id:

@@ -35,7 +35,7 @@ ParkingSpaceModel ParkingSpaceModel::fromJson(JsonObject &object)
     QString name;
     bool isOccupied = false;
     QString type;
-    strict_json::readFields(object, record, keys, [&](std::size_t key, simdjson::ondemand::value value) {
+    strict_json::readFields(object, record, keys, [&](std::size_t key, simdjson::ondemand::value &value) {
         const strict_json::Field field{record, keys[key]};
         switch (key) {
         case Id:

@@ -1,6 +1,7 @@
 #include "models/strict_json.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace strict_json {
@@ -25,11 +26,18 @@ QString subject(const Field &field)
     return utf8(field.record) + QStringLiteral(": \"") + utf8(field.key) + QLatin1Char('"');
 }
 
-// The value as written, trimmed and shortened, for failure texts.
-QString quoted(std::string_view token)
+// A raw token runs on over the blanks up to the next token.
+std::string_view withoutTrailingBlanks(std::string_view token)
 {
     while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
         token.remove_suffix(1);
+    return token;
+}
+
+// The value as written, shortened, for failure texts.
+QString quoted(std::string_view token)
+{
+    token = withoutTrailingBlanks(token);
     if (token.starts_with('{'))
         return QStringLiteral("um objeto");
     if (token.starts_with('['))
@@ -39,9 +47,9 @@ QString quoted(std::string_view token)
     return utf8(token);
 }
 
-// The bytes between the quotes of a string token that has no escapes, or nothing when it has one.
-// The parser has already found the closing quote and checked the bytes are UTF-8.
-std::optional<std::string_view> unescapedContent(const char *afterOpeningQuote)
+// The bytes of a key between its quotes when it has no escapes, or nothing when it has one. The
+// parser has already found the closing quote and checked the bytes are UTF-8.
+std::optional<std::string_view> unescapedKey(const char *afterOpeningQuote)
 {
     const char *end = afterOpeningQuote;
     while (*end != '"' && *end != '\\')
@@ -86,14 +94,16 @@ void throwRepeatedKey(const Field &field)
     throw ConversionError(subject(field) + QStringLiteral(" aparece mais de uma vez"));
 }
 
-QString readText(simdjson::ondemand::value value, const Field &field, std::span<const SharedText> shared)
+QString readText(simdjson::ondemand::value &value, const Field &field, std::span<const SharedText> shared)
 {
-    const std::string_view token = value.raw_json_token();
+    const std::string_view token = withoutTrailingBlanks(value.raw_json_token());
     if (!token.starts_with('"'))
         throwWrongKind(token, field, "um texto");
+    // Most texts have no escapes: their bytes are read where they stand, the parser has checked
+    // they are UTF-8. The others are unescaped by the parser.
     std::string_view content;
-    if (const auto plain = unescapedContent(token.data() + 1))
-        content = *plain;
+    if (token.size() >= 2 && token.back() == '"' && !std::memchr(token.data() + 1, '\\', token.size() - 2))
+        content = token.substr(1, token.size() - 2);
     else
         check(value.get_string().get(content));
     const auto known = std::find_if(shared.begin(), shared.end(),
@@ -103,7 +113,7 @@ QString readText(simdjson::ondemand::value value, const Field &field, std::span<
     return utf8(content);
 }
 
-qint64 readInteger(simdjson::ondemand::value value, const Field &field)
+qint64 readInteger(simdjson::ondemand::value &value, const Field &field)
 {
     int64_t integer = 0;
     const simdjson::error_code error = value.get_int64().get(integer);
@@ -113,7 +123,7 @@ qint64 readInteger(simdjson::ondemand::value value, const Field &field)
     return integer;
 }
 
-bool readBoolean(simdjson::ondemand::value value, const Field &field)
+bool readBoolean(simdjson::ondemand::value &value, const Field &field)
 {
     bool boolean = false;
     const simdjson::error_code error = value.get_bool().get(boolean);
@@ -123,7 +133,7 @@ bool readBoolean(simdjson::ondemand::value value, const Field &field)
     return boolean;
 }
 
-void skipValue(simdjson::ondemand::value value)
+void skipValue(simdjson::ondemand::value &value)
 {
     if (value.current_depth() > maxDepth)
         throw JsonError(QStringLiteral("Resposta não é JSON válido: aninhada em mais de %1 níveis").arg(maxDepth));
@@ -173,7 +183,7 @@ void skipValue(simdjson::ondemand::value value)
 
 std::string_view keyOf(simdjson::ondemand::field &field)
 {
-    if (const auto plain = unescapedContent(field.key().raw()))
+    if (const auto plain = unescapedKey(field.key().raw()))
         return *plain;
     std::string_view key;
     check(field.unescaped_key().get(key));

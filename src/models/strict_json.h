@@ -12,9 +12,11 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,15 +54,22 @@ void check(simdjson::error_code error);
 [[noreturn]] void throwRepeatedKey(const Field &field);
 
 // A JSON string, as a QString.
-QString readText(simdjson::ondemand::value value, const Field &field, std::span<const SharedText> shared = {});
+QString readText(simdjson::ondemand::value &value, const Field &field, std::span<const SharedText> shared = {});
 // A JSON number written without fraction or exponent, within the signed 64-bit range.
-qint64 readInteger(simdjson::ondemand::value value, const Field &field);
+qint64 readInteger(simdjson::ondemand::value &value, const Field &field);
 // JSON true or false.
-bool readBoolean(simdjson::ondemand::value value, const Field &field);
+bool readBoolean(simdjson::ondemand::value &value, const Field &field);
 // Reads through a value that no field names, only to find flaws in it. Throws JsonError.
-void skipValue(simdjson::ondemand::value value);
+void skipValue(simdjson::ondemand::value &value);
 // The key of a field, unescaped.
 std::string_view keyOf(simdjson::ondemand::field &field);
+
+// Whether the raw bytes of a key, after its opening quote, spell key exactly, closing quote
+// included. Reading that far stays inside the parsed text and its padding.
+inline bool rawKeyIs(const char *raw, std::string_view key)
+{
+    return std::memcmp(raw, key.data(), key.size()) == 0 && raw[key.size()] == '"';
+}
 
 // Calls onObject(JsonObject &) for each element of the array in order; an element that is not an
 // object fails.
@@ -79,7 +88,7 @@ void forEachObject(simdjson::ondemand::array &array, const Field &field, OnObjec
 
 // A JSON array whose every element is an object; see forEachObject.
 template<typename OnObject>
-void readObjects(simdjson::ondemand::value value, const Field &field, OnObject &&onObject)
+void readObjects(simdjson::ondemand::value &value, const Field &field, OnObject &&onObject)
 {
     simdjson::ondemand::array array;
     if (value.get_array().get(array) != simdjson::SUCCESS)
@@ -95,13 +104,23 @@ void readFields(JsonObject &object, std::string_view record, const std::array<st
                 OnField &&onField)
 {
     std::bitset<N> seen;
+    std::size_t next = 0; // keys usually come in the order of keys
     for (auto result : object.object) {
         simdjson::ondemand::field field;
         check(std::move(result).get(field));
-        const std::string_view key = keyOf(field);
-        std::size_t index = 0;
-        while (index < N && keys[index] != key)
-            ++index;
+        std::size_t index = N;
+        const char *raw = field.key().raw();
+        for (std::size_t tried = 0; tried < N && index == N; ++tried) {
+            const std::size_t candidate = (next + tried) % N;
+            if (rawKeyIs(raw, keys[candidate]))
+                index = candidate;
+        }
+        if (index == N) {
+            // An unknown key, or a named one written with escapes.
+            const std::string_view key = keyOf(field);
+            index = std::size_t(std::find(keys.begin(), keys.end(), key) - keys.begin());
+        }
+        next = index + 1;
         if (index == N) {
             skipValue(field.value());
             continue;
