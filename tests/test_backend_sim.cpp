@@ -1,14 +1,20 @@
+#include "demo_backend.h"
 #include "scripted_backend.h"
 
 #include "support/test_tls.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +22,7 @@
 #include <vector>
 
 using namespace backend_sim;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -63,17 +70,40 @@ QByteArray bytes(const std::string &text)
     return QByteArray::fromStdString(text);
 }
 
+QJsonValue json(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+QStringList sortedKeys(const QJsonObject &object)
+{
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
+}
+
+const QByteArray jsonContentType = "application/json; charset=utf-8";
+const QByteArray validUpdate = R"({"floor":-2,"parkingSpaceName":"Vaga 77","parkingSpaceType":0,"isOccupied":true})";
+
 } // namespace
 
 class TestBackendSim : public QObject {
     Q_OBJECT
 
+    // The demo backend runs for the whole class and is reset before every test.
+    std::unique_ptr<DemoBackend> _backend;
+
+    HeaderList authorized() const { return {{"Authorization", bytes("Bearer " + _backend->token())}}; }
+
 private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        TestTls::instance();
+        _backend = std::make_unique<DemoBackend>(TestTls::instance().trustedServer());
     }
+
+    void init() { _backend->reset(); }
 
     void scriptedAnswerArrivesAsGiven_data()
     {
@@ -82,7 +112,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
 
         QTest::newRow("no Content-Type, bytes that are not UTF-8")
-            << 200 << std::optional<std::string>() << QByteArray("{\"error\":\"n\xe3o\"}\xff\x00\x01", 17);
+            << 200 << std::optional<std::string>() << QByteArray("{\"error\":\"n\xe3o\"}\xff\x00\x01", 18);
         // The library would compress exactly this media type for a client that accepts gzip.
         QTest::newRow("application/json, uncompressed")
             << 200 << std::optional<std::string>("application/json") << QByteArray(R"({"token":"abc"})");
@@ -148,7 +178,8 @@ private slots:
         QCOMPARE(bytes(request.body), body);
         QCOMPARE(request.header("authorization"), std::optional<std::string>("Bearer t\xc3\xa9"));
         QCOMPARE(request.header("X-DUAS"), std::optional<std::string>("a"));
-        QCOMPARE(request.header("Host"), std::optional<std::string>(backend.baseUrl().substr(std::string("https://").size())));
+        const std::string authority = backend.baseUrl().substr(std::string("https://").size());
+        QCOMPARE(request.header("Host"), std::optional(authority));
         // Only what the client sent: no entries of the server library's own.
         QCOMPARE(request.header("REMOTE_ADDR"), std::nullopt);
         QCOMPARE(request.header("LOCAL_PORT"), std::nullopt);
@@ -173,6 +204,26 @@ private slots:
         QVERIFY(backend.requests().empty());
     }
 
+    void heldAnswerWaitsForTheRelease()
+    {
+        ScriptedBackend backend(TestTls::instance().trustedServer());
+        backend.enqueue({201, std::nullopt, {}});
+        backend.holdAnswers();
+
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(QString::fromStdString(backend.baseUrl() + "/ParkingSpace?id=1")));
+        std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, "PATCH", "{}"));
+        QTRY_COMPARE(backend.heldRequests(), 1);
+        QVERIFY(!reply->isFinished());
+        QVERIFY(backend.requests().empty());
+
+        backend.releaseAnswers();
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+        QCOMPARE(backend.heldRequests(), 0);
+        QCOMPARE(backend.requests().size(), size_t(1));
+    }
+
     void untrustedCertificateIsRefused()
     {
         ScriptedBackend backend(TestTls::instance().untrustedServer());
@@ -192,6 +243,231 @@ private slots:
         const Answer answer = send(viaName, "GET", "/");
         QCOMPARE(answer.error, QNetworkReply::NoError);
         QCOMPARE(answer.body, QByteArray("ok"));
+    }
+
+    void plainHttpServesPictures()
+    {
+        ScriptedBackend backend{ScriptedBackend::PlainHttp()};
+        QVERIFY(backend.baseUrl().rfind("http://127.0.0.1:", 0) == 0);
+        const QByteArray picture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        backend.enqueue({200, "image/png", picture.toStdString()});
+        const Answer answer = send(backend.baseUrl(), "GET", "/fotos/premio%201.png");
+        QCOMPARE(answer.body, picture);
+        QCOMPARE(answer.header("Content-Type"), std::optional<QByteArray>("image/png"));
+        QCOMPARE(backend.requests().at(0).target, std::string("/fotos/premio%201.png"));
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("demo account")
+            << QByteArray(R"({"email":"gestor@ulovant.com.br","password":"ulovant123"})") << 200 << QString();
+        QTest::newRow("wrong password") << QByteArray(R"({"email":"gestor@ulovant.com.br","password":"ulovant124"})")
+                                        << 401 << QStringLiteral("E-mail ou senha inválidos");
+        QTest::newRow("e-mail with a space")
+            << QByteArray(R"({"email":"gestor@ulovant.com.br ","password":"ulovant123"})") << 401
+            << QStringLiteral("E-mail ou senha inválidos");
+        QTest::newRow("password not a string")
+            << QByteArray(R"({"email":"gestor@ulovant.com.br","password":123})") << 400 << QString();
+        QTest::newRow("no e-mail") << QByteArray(R"({"password":"ulovant123"})") << 400 << QString();
+        QTest::newRow("not JSON") << QByteArray("email=gestor") << 400 << QString();
+    }
+
+    void login()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+
+        const Answer answer = send(_backend->baseUrl(), "PUT", "/Login", {{"Content-Type", jsonContentType}}, body);
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.header("Content-Type"), std::optional(jsonContentType));
+        const QJsonObject object = json(answer.body).toObject();
+        if (status == 200) {
+            QCOMPARE(sortedKeys(object), QStringList({u"email"_s, u"token"_s}));
+            QCOMPARE(object[u"token"].toString().toStdString(), _backend->token());
+            QCOMPARE(object[u"email"].toString(), QStringLiteral("gestor@ulovant.com.br"));
+        } else {
+            QVERIFY(object[u"error"].isString());
+            if (!error.isEmpty())
+                QCOMPARE(object[u"error"].toString(), error);
+        }
+        QCOMPARE(_backend->requestCount(DemoEndpoint::Login), 1);
+    }
+
+    void bearerTokenIsRequired_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("authorization"); // empty: none sent; "<token>" stands for this run's token
+
+        const QByteArray list = R"({"locationIds":[],"includeParkingSpaces":true})";
+        const QList<std::pair<const char *, QByteArray>> wrongAuthorizations = {
+            {"none", {}},
+            {"another token", "Bearer 0123"},
+            {"lower-case scheme", "bearer <token>"},
+            {"no scheme", "<token>"},
+            {"two spaces", "Bearer  <token>"}};
+        for (const auto &[what, value] : wrongAuthorizations) {
+            QTest::addRow("list, %s", what) << QByteArray("POST") << QByteArray("/Location/list") << list << value;
+            QTest::addRow("update, %s", what)
+                << QByteArray("PATCH") << QByteArray("/ParkingSpace?id=loc-1-s0001") << validUpdate << value;
+        }
+    }
+
+    void bearerTokenIsRequired()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, authorization);
+
+        HeaderList headers{{"Content-Type", jsonContentType}};
+        if (!authorization.isEmpty())
+            headers.append({"Authorization", authorization.replace("<token>", bytes(_backend->token()))});
+        const auto before = _backend->space("loc-1-s0001");
+
+        const Answer answer = send(_backend->baseUrl(), method, target, headers, body);
+        QCOMPARE(answer.status, 401);
+        QCOMPARE(json(answer.body).toObject(), QJsonObject({{u"error"_s, u"Token inválido"_s}}));
+        QCOMPARE(_backend->space("loc-1-s0001"), before);
+    }
+
+    void locationListHasTheRecordShapes()
+    {
+        const Answer answer = send(_backend->baseUrl(), "POST", "/Location/list", authorized(),
+                                   R"({"locationIds":[],"includeParkingSpaces":true})");
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.header("Content-Type"), std::optional(jsonContentType));
+        const QJsonArray locations = json(answer.body).toArray();
+        QCOMPARE(locations.size(), 4);
+
+        const QStringList locationKeys{u"address"_s, u"cancellationFeeRate"_s, u"hourlyParkingRate"_s, u"id"_s,
+                                       u"name"_s, u"parkingSpaces"_s, u"reservationFeeRate"_s,
+                                       u"reservationGraceInMinutes"_s};
+        const QStringList spaceKeys{u"floor"_s, u"id"_s, u"isOccupied"_s, u"name"_s, u"type"_s};
+        QStringList names;
+        int smallLocations = 0;
+        for (const QJsonValue &value : locations) {
+            const QJsonObject location = value.toObject();
+            QCOMPARE(sortedKeys(location), locationKeys);
+            QVERIFY(location[u"address"].isString());
+            QVERIFY(location[u"hourlyParkingRate"].isDouble());
+            const QJsonArray spaces = location[u"parkingSpaces"].toArray();
+            QSet<QString> types;
+            int occupied = 0;
+            for (const QJsonValue &spaceValue : spaces) {
+                const QJsonObject space = spaceValue.toObject();
+                QCOMPARE(sortedKeys(space), spaceKeys);
+                QVERIFY(space[u"id"].isString() && space[u"name"].isString() && space[u"type"].isString());
+                QVERIFY(space[u"floor"].isDouble() && space[u"isOccupied"].isBool());
+                types.insert(space[u"type"].toString());
+                occupied += space[u"isOccupied"].toBool();
+                names.append(space[u"name"].toString());
+            }
+            QCOMPARE(types, QSet<QString>({u"Electric"_s, u"Combustion"_s, u"Pcd"_s, u"electric"_s}));
+            QVERIFY(occupied > 0 && occupied < spaces.size());
+            if (spaces.size() >= 10 && spaces.size() <= 60)
+                ++smallLocations;
+            else
+                QVERIFY2(spaces.size() >= 5000, qPrintable(location[u"name"].toString()));
+        }
+        QCOMPARE(smallLocations, 3);
+        for (const QString &name : {u"Vaga 9"_s, u"Vaga 10"_s, u"Vaga 100"_s, u"A10"_s, u"B2"_s})
+            QVERIFY2(names.contains(name), qPrintable(name));
+    }
+
+    void updateChangesTheSpace()
+    {
+        const Answer answer =
+            send(_backend->baseUrl(), "PATCH", "/ParkingSpace?id=loc-1-s0001", authorized(), validUpdate);
+        QCOMPARE(answer.status, 201);
+        const DemoSpace expected{"loc-1-s0001", -2, "Vaga 77", true, "Electric"};
+        QCOMPARE(_backend->space("loc-1-s0001"), std::optional(expected));
+
+        const Answer list = send(_backend->baseUrl(), "POST", "/Location/list", authorized(),
+                                 R"({"locationIds":["loc-1"],"includeParkingSpaces":true})");
+        const QJsonArray locations = json(list.body).toArray();
+        QCOMPARE(locations.size(), 1);
+        const QJsonArray spaces = locations[0].toObject()[u"parkingSpaces"].toArray();
+        const auto updated = std::find_if(spaces.begin(), spaces.end(), [](const QJsonValue &space) {
+            return space.toObject()[u"id"].toString() == u"loc-1-s0001";
+        });
+        QVERIFY(updated != spaces.end());
+        QCOMPARE(updated->toObject()[u"name"].toString(), u"Vaga 77"_s);
+        QCOMPARE(updated->toObject()[u"type"].toString(), u"Electric"_s);
+    }
+
+    void badUpdateChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+
+        const QByteArray space = "/ParkingSpace?id=loc-2-s0003";
+        QTest::newRow("floor 2.0") << space
+            << QByteArray(R"({"floor":2.0,"parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":true})") << 400;
+        QTest::newRow("floor as text") << space
+            << QByteArray(R"({"floor":"2","parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":true})") << 400;
+        QTest::newRow("type 3") << space
+            << QByteArray(R"({"floor":2,"parkingSpaceName":"B2","parkingSpaceType":3,"isOccupied":true})") << 400;
+        QTest::newRow("type as text") << space
+            << QByteArray(R"({"floor":2,"parkingSpaceName":"B2","parkingSpaceType":"Pcd","isOccupied":true})") << 400;
+        QTest::newRow("occupied as 1") << space
+            << QByteArray(R"({"floor":2,"parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":1})") << 400;
+        QTest::newRow("name missing") << space
+            << QByteArray(R"({"floor":2,"parkingSpaceType":1,"isOccupied":true})") << 400;
+        QTest::newRow("member of another name") << space
+            << QByteArray(R"({"floor":2,"name":"B2","parkingSpaceType":1,"isOccupied":true})") << 400;
+        QTest::newRow("extra member") << space
+            << QByteArray(R"({"id":"x","floor":2,"parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":true})")
+            << 400;
+        QTest::newRow("array") << space << QByteArray("[]") << 400;
+        QTest::newRow("no id") << QByteArray("/ParkingSpace") << validUpdate << 400;
+        QTest::newRow("unknown id") << QByteArray("/ParkingSpace?id=loc-9-s0001") << validUpdate << 404;
+        QTest::newRow("id cut at an unescaped &") << QByteArray("/ParkingSpace?id=loc-2&s0003") << validUpdate << 404;
+    }
+
+    void badUpdateChangesNothing()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+
+        const auto before = _backend->locations();
+        const Answer answer = send(_backend->baseUrl(), "PATCH", target, authorized(), body);
+        QCOMPARE(answer.status, status);
+        QVERIFY(json(answer.body).toObject()[u"error"].isString());
+        QCOMPARE(_backend->locations().size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            QVERIFY(_backend->locations()[i].parkingSpaces == before[i].parkingSpaces);
+    }
+
+    void plannedFailureHitsOnlyTheNthRequest()
+    {
+        send(_backend->baseUrl(), "PATCH", "/ParkingSpace?id=loc-1-s0002", authorized(), validUpdate);
+        _backend->failRequest(DemoEndpoint::ParkingSpaceUpdate, 2, 503, "Serviço em manutenção");
+        const auto seeded = _backend->space("loc-1-s0004");
+
+        const QByteArray targets[] = {"/ParkingSpace?id=loc-1-s0003", "/ParkingSpace?id=loc-1-s0004",
+                                      "/ParkingSpace?id=loc-1-s0005"};
+        QList<int> statuses;
+        for (const QByteArray &target : targets)
+            statuses.append(send(_backend->baseUrl(), "PATCH", target, authorized(), validUpdate).status);
+        QCOMPARE(statuses, QList<int>({201, 503, 201}));
+        QCOMPARE(_backend->space("loc-1-s0004"), seeded);
+        QCOMPARE(_backend->space("loc-1-s0005")->name, std::string("Vaga 77"));
+        QCOMPARE(_backend->requestCount(DemoEndpoint::ParkingSpaceUpdate), 4);
+        QCOMPARE(_backend->requestCount(DemoEndpoint::LocationList), 0);
+
+        _backend->reset();
+        QCOMPARE(_backend->requestCount(DemoEndpoint::ParkingSpaceUpdate), 0);
+        QVERIFY(_backend->requests().empty());
+        QCOMPARE(_backend->space("loc-1-s0005"), seededLocations()[0].parkingSpaces[4]);
     }
 };
 

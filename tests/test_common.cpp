@@ -35,6 +35,36 @@ private slots:
         QVERIFY(caughtAsCharsetError);
     }
 
+    // GCC 12 destroys the captures of a lambda made inside an awaited expression twice; a shared
+    // pointer held by the work shows it as a count that drops below the true number of holders.
+    void offThreadReleasesTheWorkOnce_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("succeeds") << false;
+        QTest::newRow("throws") << true;
+    }
+
+    void offThreadReleasesTheWorkOnce()
+    {
+        QFETCH(bool, failing);
+        auto held = std::make_shared<int>(7);
+        {
+            auto work = [held, failing]() -> int {
+                if (failing)
+                    throw CharsetError(QStringLiteral("falhou"));
+                return *held;
+            };
+            const auto outcome = waitForTask(runOffThread(std::move(work)));
+            QVERIFY(outcome.finished);
+            QCOMPARE(bool(outcome.failure), failing);
+        }
+        QCOMPARE(held.use_count(), 1L);
+        auto voidWork = [held] { ++*held; };
+        QVERIFY(waitForTask(runOffThread(std::move(voidWork))).succeeded());
+        QCOMPARE(*held, 8);
+        QCOMPARE(held.use_count(), 1L);
+    }
+
     void offThreadMovesTheResult()
     {
         const auto outcome = waitForTask(runOffThread([] { return std::vector<int>(1000, 7); }));

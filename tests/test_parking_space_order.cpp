@@ -243,18 +243,34 @@ private slots:
         QVERIFY(std::adjacent_find(tags.begin(), tags.end()) == tags.end());
     }
 
-    // On names where the comparison is a consistent order, the result is that order.
+    // On names where the comparison is a consistent order, the result is that order, whichever
+    // way it is reached inside.
     void consistentNamesAgreeWithAStableSort_data()
     {
         QTest::addColumn<QStringList>("names");
-        QStringList numbered, textOnly;
         QRandomGenerator random(7);
+        QStringList numbered, textOnly, sameNumber, aroundVaga, shortAndOdd;
         for (int i = 0; i < 3000; ++i) {
             numbered << u"Vaga %1"_s.arg(random.bounded(2000)) + (random.bounded(2) ? u"a"_s : QString());
-            textOnly << QString(QChar(u'A' + random.bounded(26))) + QString(QChar(u'a' + random.bounded(26)));
+            textOnly << QString(QChar(u'A' + random.bounded(26))) + u"ab"_s + QString(QChar(u'a' + random.bounded(26)))
+                    + QString(QChar(u'a' + random.bounded(26)));
+            // The floor's number comes first, so long runs of equal numbers go by text.
+            sameNumber << u"Piso %1 vaga %2"_s.arg(random.bounded(3)).arg(random.bounded(500));
+            const int form = random.bounded(3);
+            aroundVaga << (form == 0 ? u"Aberta "_s + QString(QChar(u'a' + random.bounded(26)))
+                           : form == 1 ? u"Zona "_s + QString(QChar(u'a' + random.bounded(26)))
+                                       : u"Vaga %1"_s.arg(random.bounded(400)));
         }
+        // Texts shorter than the packed prefix, with NUL and surrogate code units.
+        for (const QString &name : {u""_s, u"a"_s, u"ab"_s, u"a\0"_s, QString(u"a\0b"_s), u"abcd"_s, u"abcde"_s,
+                                    u"abcc\uFFFF"_s, u"\U0001F697"_s, u"\uFFFD"_s, u"A"_s})
+            shortAndOdd << name << name + u"x"_s;
+        shortAndOdd << QString(QChar(u'\0')) << QString(2, QChar(u'\0'));
         QTest::newRow("one prefix, numbers") << numbered;
         QTest::newRow("no digits") << textOnly;
+        QTest::newRow("long runs of one number") << sameNumber;
+        QTest::newRow("numbered names between texts") << aroundVaga;
+        QTest::newRow("short and odd texts") << shortAndOdd;
     }
 
     void consistentNamesAgreeWithAStableSort()
@@ -267,26 +283,6 @@ private slots:
         sortParkingSpaces(items);
         for (qsizetype i = 0; i < items.size(); ++i)
             QCOMPARE(items[i].tag, reference[i].tag);
-    }
-
-    // Whatever a comparison answers, even at random, the merge sort ends with every element.
-    void mergeSortKeepsEveryElementForAnyAnswers_data()
-    {
-        QTest::addColumn<int>("count");
-        for (int count : {0, 1, 2, 15, 16, 17, 33, 1000, 4097})
-            QTest::addRow("%d elements", count) << count;
-    }
-
-    void mergeSortKeepsEveryElementForAnyAnswers()
-    {
-        QFETCH(int, count);
-        std::vector<int> items(static_cast<std::size_t>(count));
-        std::iota(items.begin(), items.end(), 0);
-        QRandomGenerator random{quint32(count)};
-        mergeSortBy(items, [&random](int, int) { return random.bounded(2) == 1; });
-        std::sort(items.begin(), items.end());
-        for (int i = 0; i < count; ++i)
-            QCOMPARE(items[std::size_t(i)], i);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "pages/parking_space_order.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <string_view>
 
@@ -74,25 +76,126 @@ int compareSpaceNames(QStringView a, QStringView b)
     return compareKeys(firstNumberOf(a), codeUnits(a), firstNumberOf(b), codeUnits(b));
 }
 
-OrderKey orderKeyOf(QStringView name, std::size_t position)
+namespace {
+
+// One name to be ordered: its number, if it has one that fits; its first four code units packed so
+// that comparing packs compares those prefixes; its text; and its position.
+struct OrderKey {
+    quint64 number;
+    quint64 prefix;
+    const char16_t *text;
+    quint32 length;
+    quint32 position;
+};
+
+quint64 packedPrefix(QStringView name)
 {
-    return {firstNumberOf(name), name.utf16(), name.size(), position};
+    quint64 packed = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        packed = (packed << 16) | (i < name.size() ? name[i].unicode() : 0u);
+    return packed;
 }
 
-void sortOrderKeys(std::vector<OrderKey> &keys)
+// Text order. Packs that differ decide as the texts would; equal packs need the whole texts.
+bool textBefore(const OrderKey &a, const OrderKey &b)
 {
-    // Whether the sort would meet a pair that cannot be compared depends on the algorithm; failing
-    // whenever such a pair exists makes the outcome the same for every arrangement of the input.
-    std::size_t numbered = 0;
-    bool tooLong = false;
-    for (const OrderKey &key : keys) {
-        numbered += hasNumber(key.number) ? 1 : 0;
-        tooLong = tooLong || key.number.kind == NameNumber::Kind::TooLong;
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix;
+    return compareCodeUnits({a.text, a.length}, {b.text, b.length}) < 0;
+}
+
+// Sorts a range of keys with a consistent order: short ranges by insertion, long ones by the
+// standard library, which is safe here because the order is a strict weak one.
+template<typename Before>
+void sortRange(OrderKey *first, OrderKey *last, Before before)
+{
+    if (last - first > 16) {
+        std::stable_sort(first, last, before);
+        return;
     }
-    if (tooLong && numbered > 1)
+    for (OrderKey *i = first + 1; i < last; ++i) {
+        const OrderKey moving = *i;
+        OrderKey *j = i;
+        for (; j > first && before(moving, *(j - 1)); --j)
+            *j = *(j - 1);
+        *j = moving;
+    }
+}
+
+// Stable radix sort by number, a byte at a time, skipping the bytes that all numbers share; then
+// names with equal numbers in text order.
+void sortByNumberThenText(std::vector<OrderKey> &keys)
+{
+    quint64 varyingBits = 0;
+    for (const OrderKey &key : keys)
+        varyingBits |= key.number ^ keys.front().number;
+    std::vector<OrderKey> buffer(keys.size());
+    for (int shift = 0; shift < 64 && (varyingBits >> shift) != 0; shift += 8) {
+        if (((varyingBits >> shift) & 0xFF) == 0)
+            continue;
+        std::array<std::size_t, 257> starts{};
+        for (const OrderKey &key : keys)
+            ++starts[((key.number >> shift) & 0xFF) + 1];
+        for (std::size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        for (const OrderKey &key : keys)
+            buffer[starts[(key.number >> shift) & 0xFF]++] = key;
+        keys.swap(buffer);
+    }
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t j = i + 1;
+        while (j < keys.size() && keys[j].number == keys[i].number)
+            ++j;
+        if (j - i > 1)
+            sortRange(keys.data() + i, keys.data() + j, textBefore);
+        i = j;
+    }
+}
+
+} // namespace
+
+// The comparison of names is a consistent order within names that all carry a number (number,
+// then text) and within names that carry none (text), but not across the two. Each group is
+// therefore sorted on its own, by fast means, and the two are then merged in one pass with the
+// comparison itself. For any set of names on which the comparison is a consistent order this is
+// that order; for any other set it still ends and keeps every name.
+std::vector<quint32> displayOrder(std::size_t count, const std::function<QStringView(std::size_t)> &nameAt)
+{
+    if (count > std::numeric_limits<quint32>::max())
+        throw PlatformError(QStringLiteral("Vagas demais para ordenar"));
+
+    std::vector<OrderKey> numbered;
+    std::vector<OrderKey> textOnly;
+    numbered.reserve(count);
+    textOnly.reserve(count / 16);
+    bool tooLong = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const QStringView name = nameAt(i);
+        const NameNumber number = firstNumberOf(name);
+        const OrderKey key{quint64(number.value), packedPrefix(name), name.utf16(), quint32(name.size()), quint32(i)};
+        tooLong = tooLong || number.kind == NameNumber::Kind::TooLong;
+        // A number too long to read takes part only in text comparisons, when it is the only one.
+        (number.kind == NameNumber::Kind::Number ? numbered : textOnly).push_back(key);
+    }
+    // Whether a sort meets a pair that cannot be compared depends on the algorithm; failing
+    // whenever such a pair exists makes the outcome the same for every arrangement of the input.
+    if (tooLong && !numbered.empty())
         throwNumberTooLong();
 
-    mergeSortBy(keys, [](const OrderKey &a, const OrderKey &b) {
-        return compareKeys(a.number, {a.text, std::size_t(a.length)}, b.number, {b.text, std::size_t(b.length)}) < 0;
-    });
+    if (!numbered.empty())
+        sortByNumberThenText(numbered);
+    sortRange(textOnly.data(), textOnly.data() + textOnly.size(), textBefore);
+
+    // Across the groups the comparison is text order. Taking a text-only name only when it comes
+    // strictly first keeps the merge stable.
+    std::vector<quint32> order;
+    order.reserve(count);
+    std::size_t i = 0, j = 0;
+    while (i < numbered.size() && j < textOnly.size())
+        order.push_back(textBefore(textOnly[j], numbered[i]) ? textOnly[j++].position : numbered[i++].position);
+    for (; i < numbered.size(); ++i)
+        order.push_back(numbered[i].position);
+    for (; j < textOnly.size(); ++j)
+        order.push_back(textOnly[j].position);
+    return order;
 }

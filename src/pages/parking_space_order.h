@@ -3,9 +3,10 @@
 // The display order of parking spaces: by the number in their names, else by the names as text.
 //
 // The relation is not a consistent order (B2 < A10 by number, A10 < AB and AB < B2 as text), and
-// std::sort with such a comparator may read outside its range. The spaces are therefore sorted by
-// a merge sort, which ends and keeps every element whatever its comparison answers. Each name's
-// number is read once, before the sort, not in every comparison.
+// std::sort with such a comparator may read outside its range. The comparison itself is therefore
+// used only in one merge pass, which ends and keeps every element whatever it answers; the parts
+// sorted before that are sorted by orders that are consistent. Each name's number is read once,
+// before the sort, not in every comparison.
 
 #include "common/app_exception.h"
 
@@ -13,10 +14,9 @@
 #include <QStringView>
 #include <QtGlobal>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -41,70 +41,22 @@ NameNumber firstNumberOf(QStringView name);
 // Throws NameOrderError for names that cannot be compared.
 int compareSpaceNames(QStringView a, QStringView b);
 
-// One element to be ordered: its name with the name's number read in advance, and its position
-// in the sequence being sorted.
-struct OrderKey {
-    NameNumber number;
-    const char16_t *text = nullptr;
-    qsizetype length = 0;
-    std::size_t position = 0;
-};
+// The positions of `count` names in display order: a permutation of 0 .. count - 1, where
+// nameAt(i) gives the name at position i. Throws NameOrderError when two of the names cannot be
+// compared, and PlatformError for more names than a 32-bit position can count.
+std::vector<quint32> displayOrder(std::size_t count, const std::function<QStringView(std::size_t)> &nameAt);
 
-OrderKey orderKeyOf(QStringView name, std::size_t position);
-
-// Sorts keys ascending by their names' comparison. Throws NameOrderError, before anything is
-// moved, when two of the names cannot be compared.
-void sortOrderKeys(std::vector<OrderKey> &keys);
-
-// A stable merge sort that only ever reads and writes inside [first, first + count), whatever
-// `before` answers, so it ends and keeps every element even for a relation that is not an order.
-template<typename T, typename Before>
-void mergeSortBy(std::vector<T> &items, Before before)
+// Asks the processor to start loading what is at `address`, which is about to be moved.
+template<typename T>
+inline void prefetchForMove(const T *address)
 {
-    const std::size_t count = items.size();
-    if (count < 2)
-        return;
-
-    // Short runs by insertion sort: each element moves left at most to the front of its run.
-    constexpr std::size_t runLength = 16;
-    for (std::size_t runStart = 0; runStart < count; runStart += runLength) {
-        const std::size_t runEnd = std::min(count, runStart + runLength);
-        for (std::size_t i = runStart + 1; i < runEnd; ++i) {
-            T moving = std::move(items[i]);
-            std::size_t j = i;
-            while (j > runStart && before(moving, items[j - 1])) {
-                items[j] = std::move(items[j - 1]);
-                --j;
-            }
-            items[j] = std::move(moving);
-        }
-    }
-
-    std::vector<T> buffer(count);
-    std::vector<T> *from = &items;
-    std::vector<T> *to = &buffer;
-    for (std::size_t width = runLength; width < count; width *= 2) {
-        for (std::size_t left = 0; left < count; left += 2 * width) {
-            const std::size_t middle = std::min(count, left + width);
-            const std::size_t right = std::min(count, left + 2 * width);
-            std::size_t i = left, j = middle, out = left;
-            while (i < middle && j < right) {
-                // Taking the right element only when it comes strictly first keeps equal names
-                // in their former order.
-                if (before((*from)[j], (*from)[i]))
-                    (*to)[out++] = std::move((*from)[j++]);
-                else
-                    (*to)[out++] = std::move((*from)[i++]);
-            }
-            out = std::move(from->begin() + std::ptrdiff_t(i), from->begin() + std::ptrdiff_t(middle),
-                            to->begin() + std::ptrdiff_t(out)) - to->begin();
-            std::move(from->begin() + std::ptrdiff_t(j), from->begin() + std::ptrdiff_t(right),
-                      to->begin() + std::ptrdiff_t(out));
-        }
-        std::swap(from, to);
-    }
-    if (from != &items)
-        items = std::move(*from);
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address, 1);
+    if constexpr (sizeof(T) > 64)
+        __builtin_prefetch(reinterpret_cast<const char *>(address) + 64, 1);
+#else
+    Q_UNUSED(address);
+#endif
 }
 
 // Sorts a sequence of parking spaces (anything with name()) into display order, in place.
@@ -112,16 +64,33 @@ void mergeSortBy(std::vector<T> &items, Before before)
 template<typename Sequence>
 void sortParkingSpaces(Sequence &spaces)
 {
-    std::vector<OrderKey> keys;
-    keys.reserve(std::size_t(spaces.size()));
-    std::size_t position = 0;
-    for (const auto &space : std::as_const(spaces))
-        keys.push_back(orderKeyOf(space.name(), position++));
-    sortOrderKeys(keys);
+    // The views stay valid while the spaces hold their names, even when name() returns a copy:
+    // a copied QString shares the text of the one it was copied from.
+    std::vector<quint32> order = displayOrder(std::size_t(spaces.size()), [&spaces](std::size_t i) {
+        return QStringView(std::as_const(spaces)[qsizetype(i)].name());
+    });
 
-    Sequence sorted;
-    sorted.reserve(spaces.size());
-    for (const OrderKey &key : keys)
-        sorted.push_back(std::move(spaces[qsizetype(key.position)]));
-    spaces = std::move(sorted);
+    // Moves every space to its place by following the permutation's cycles, so that no second
+    // sequence of the whole size is needed. A settled place is marked by pointing at itself. Each
+    // step depends on the one before, so the spaces a few steps ahead are fetched in advance.
+    constexpr int lookAhead = 8;
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        std::size_t ahead = start;
+        for (int k = 0; k < lookAhead; ++k)
+            ahead = order[ahead];
+        auto held = std::move(spaces[qsizetype(start)]);
+        std::size_t place = start;
+        while (order[place] != start) {
+            const std::size_t from = order[place];
+            ahead = order[ahead];
+            prefetchForMove(&std::as_const(spaces)[qsizetype(ahead)]);
+            spaces[qsizetype(place)] = std::move(spaces[qsizetype(from)]);
+            order[place] = quint32(place);
+            place = from;
+        }
+        spaces[qsizetype(place)] = std::move(held);
+        order[place] = quint32(place);
+    }
 }

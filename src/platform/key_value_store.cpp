@@ -11,18 +11,16 @@ namespace {
 
 using Entries = std::map<std::string, std::string>;
 
-// Reads the text members of the stored JSON object; throws StoreError for anything else.
+// Reads the text members of the stored JSON object. The parser's own message is never passed on:
+// it quotes the text around the fault, and that text may be a token.
 Entries parseEntries(const std::string &text)
 {
-    nlohmann::json document;
-    try {
-        // nlohmann rejects malformed UTF-8 inside strings while parsing.
-        document = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception &e) {
-        throw StoreError(std::string("protected store is damaged: ") + e.what());
-    }
+    // Malformed UTF-8 is a parse error too, inside strings as well as outside them.
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded())
+        throw StoreDamagedError("Armazenamento protegido danificado: o conteúdo não é JSON em UTF-8");
     if (!document.is_object())
-        throw StoreError("protected store is damaged: its content is not a JSON object");
+        throw StoreDamagedError("Armazenamento protegido danificado: o conteúdo não é um objeto JSON");
     Entries entries;
     for (const auto &[key, value] : document.items()) {
         if (value.is_string())
@@ -36,26 +34,33 @@ std::string serializeEntries(const Entries &entries)
     nlohmann::json document = nlohmann::json::object();
     for (const auto &[key, value] : entries)
         document[key] = value;
-    return document.dump();
+    try {
+        return document.dump();
+    } catch (const nlohmann::json::exception &) {
+        throw StoreError("Armazenamento protegido: o valor a gravar não é texto UTF-8");
+    }
+}
+
+// Reads all entries; a damaged blob is removed before its failure is passed on, so the next
+// operation finds an empty store.
+Entries readEntries(ProtectedStore &blob)
+{
+    try {
+        const std::optional<std::string> bytes = blob.read();
+        return bytes ? parseEntries(*bytes) : Entries{};
+    } catch (const StoreDamagedError &damage) {
+        try {
+            blob.remove();
+        } catch (const StoreError &removal) {
+            throw StoreError(std::string(damage.what()) + "; " + removal.what());
+        }
+        throw;
+    }
 }
 
 } // namespace
 
 KeyValueStore::KeyValueStore(ProtectedStore &blob) : _blob(blob) {}
-
-// Reads all entries; a damaged blob is removed before its failure is passed on.
-static Entries readEntries(ProtectedStore &blob)
-{
-    const std::optional<std::string> bytes = blob.read();
-    if (!bytes)
-        return {};
-    try {
-        return parseEntries(*bytes);
-    } catch (const StoreError &) {
-        blob.remove();
-        throw;
-    }
-}
 
 std::optional<std::string> KeyValueStore::get(const std::string &key)
 {

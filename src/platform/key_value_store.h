@@ -6,9 +6,9 @@
 class ProtectedStore;
 
 // The store's entries: one JSON object of text members kept as the protected blob's whole content.
-// Every operation reads the blob anew. A blob that is not UTF-8 text holding a JSON object is
-// damaged: it is removed and the operation fails with StoreError, so the next operation finds an
-// empty store. Free of Qt (see store_error.h).
+// Every operation reads the blob anew. A blob that is damaged (see StoreDamagedError) is removed
+// and the operation fails with that error, so the next operation finds an empty store. Free of
+// Qt (see store_error.h).
 class KeyValueStore {
 public:
     explicit KeyValueStore(ProtectedStore &blob);

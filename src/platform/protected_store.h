@@ -10,7 +10,9 @@ class ProtectedStore {
 public:
     virtual ~ProtectedStore() = default;
 
-    // The stored bytes, or none when nothing is stored. Throws StoreError.
+    // The stored bytes, or none when nothing is stored. Throws StoreDamagedError when something
+    // is stored that cannot be turned back into bytes (KeyValueStore then removes it), and
+    // StoreError for any other failure.
     virtual std::optional<std::string> read() = 0;
     // Replaces the stored bytes whole. Throws StoreError.
     virtual void write(const std::string &bytes) = 0;

@@ -11,6 +11,8 @@
 
 #include <QCoroTask>
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
 #include <optional>
 #include <string>
@@ -37,15 +39,24 @@ struct BackendAnswer {
 // The client's base URL followed by the endpoint path, joined as text with no separator of its own.
 QUrl joinUrl(const QString &baseUrl, const QString &path);
 
+// The request body: compact JSON text (no whitespace), members in insertion order, UTF-8.
+// Throws nlohmann::json::type_error for a text that is not valid UTF-8.
+QByteArray compactJsonBody(const nlohmann::ordered_json &body);
+
 // The token of an authenticated call. Fails with AppException("Usuário não autenticado") when
 // none is stored; that failure is never wrapped and means that no request is sent.
 QCoro::Task<QString> requireToken(StorageService &storage);
 
 // Sends one request through an HTTP client of its own, which is gone when the call ends, and
 // waits for the complete answer. Headers: Content-Type application/json; charset=utf-8, and
-// "Authorization: Bearer <token>" when a token is given. Throws TransportError.
-QCoro::Task<BackendAnswer> sendRequest(const QByteArray &method, const QUrl &url, const QByteArray &jsonBody,
-                                       const std::optional<QString> &bearerToken);
+// "Authorization: Bearer <token>" when a token is given. Standard certificate checks, no time
+// limit. Redirects are not followed (the token must not travel to another host): a 3xx status is
+// returned as the answer. Any HTTP status is an answer; a failure to send or receive the whole
+// answer (refused connection, TLS, a body cut short) throws TransportError, and so does a token
+// that cannot go into a header (CR, LF or NUL in it). Under a 4xx or 5xx status Qt reports the
+// status alone, so a body cut short there comes back as it arrived: it fails on the error path.
+QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
+                                       std::optional<QString> bearerToken);
 
 // The answer's body text, decoded by the charset of its Content-Type and returned as UTF-8.
 // The string's capacity leaves room for simdjson's padding, so it can be parsed in place.
@@ -59,8 +70,9 @@ std::string bodyText(const BackendAnswer &answer);
 
 // Sends the endpoint's request and returns the answer when its status is the success status;
 // throws the error answer's failure otherwise.
-QCoro::Task<BackendAnswer> exchange(const BackendEndpoint &endpoint, const QUrl &url, const QByteArray &jsonBody,
-                                    const std::optional<QString> &bearerToken);
+// The error answer is decoded and parsed on a pool thread.
+QCoro::Task<BackendAnswer> exchange(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
+                                    std::optional<QString> bearerToken);
 
 // AppException("Erro na comunicação com a API: " + the text form of the caught failure).
 AppException communicationFailure(const std::exception_ptr &caught);

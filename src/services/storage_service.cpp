@@ -28,16 +28,16 @@ StorageService::StorageService(std::shared_ptr<ProtectedStore> storage) : _stora
 
 QCoro::Task<> StorageService::saveToken(QString token)
 {
-    co_await runOffThread(
-        [storage = _storage, value = token.toStdString()] { KeyValueStore(*storage).set(authTokenKey, value); },
-        &storeThread());
+    // The work is made before co_await: GCC 12 destroys the captures of a lambda made inside the
+    // awaited expression twice.
+    auto work = [storage = _storage, value = token.toStdString()] { KeyValueStore(*storage).set(authTokenKey, value); };
+    co_await runOffThread(std::move(work), &storeThread());
 }
 
 QCoro::Task<std::optional<QString>> StorageService::getToken()
 {
-    const std::optional<std::string> value =
-        co_await runOffThread([storage = _storage] { return KeyValueStore(*storage).get(authTokenKey); },
-                              &storeThread());
+    auto work = [storage = _storage] { return KeyValueStore(*storage).get(authTokenKey); };
+    const std::optional<std::string> value = co_await runOffThread(std::move(work), &storeThread());
     if (!value)
         co_return std::nullopt;
     co_return QString::fromStdString(*value);

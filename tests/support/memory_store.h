@@ -1,9 +1,7 @@
 #pragma once
 
-#include "common/app_exception.h"
 #include "platform/protected_store.h"
-
-#include <QString>
+#include "platform/store_error.h"
 
 #include <mutex>
 #include <optional>
@@ -16,14 +14,14 @@ public:
     {
         std::lock_guard lock(_mutex);
         if (_failing)
-            throw StoreError(QStringLiteral("memory store unavailable"));
+            throw StoreError("memory store unavailable");
         return _bytes;
     }
     void write(const std::string &bytes) override
     {
         std::lock_guard lock(_mutex);
         if (_failing)
-            throw StoreError(QStringLiteral("memory store unavailable"));
+            throw StoreError("memory store unavailable");
         _bytes = bytes;
     }
     void remove() override

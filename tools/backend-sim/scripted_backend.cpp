@@ -13,7 +13,7 @@ struct ScriptedBackend::Impl {
     std::vector<ReceivedRequest> requests;
     LoopbackServer server;
 
-    explicit Impl(const TlsFiles &tls)
+    explicit Impl(const std::optional<TlsFiles> &tls)
         : server(tls, 0)
     {
     }
@@ -35,6 +35,16 @@ struct ScriptedBackend::Impl {
 };
 
 ScriptedBackend::ScriptedBackend(const TlsFiles &tls)
+    : ScriptedBackend(std::optional(tls))
+{
+}
+
+ScriptedBackend::ScriptedBackend(PlainHttp)
+    : ScriptedBackend(std::optional<TlsFiles>())
+{
+}
+
+ScriptedBackend::ScriptedBackend(const std::optional<TlsFiles> &tls)
     : _impl(std::make_unique<Impl>(tls))
 {
     // Every path of every method the client may use, whatever bytes the path decodes to.
@@ -78,6 +88,21 @@ void ScriptedBackend::clearRequests()
 {
     const std::lock_guard lock(_impl->mutex);
     _impl->requests.clear();
+}
+
+void ScriptedBackend::holdAnswers()
+{
+    _impl->server.holdAnswers();
+}
+
+void ScriptedBackend::releaseAnswers()
+{
+    _impl->server.releaseAnswers();
+}
+
+int ScriptedBackend::heldRequests() const
+{
+    return _impl->server.heldRequests();
 }
 
 } // namespace backend_sim

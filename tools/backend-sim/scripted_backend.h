@@ -1,12 +1,13 @@
 #pragma once
 
-// A loopback HTTPS server for tests: it answers with what the test scripted, in order, and keeps
+// A loopback HTTPS (or plain HTTP) server for tests: it answers with what the test scripted, in order, and keeps
 // every request exactly as it arrived. It serves on a thread of its own, so the Qt event loop of
 // the test stays free while a request is under way.
 
 #include "backend_types.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,20 +16,31 @@ namespace backend_sim {
 class ScriptedBackend {
 public:
     explicit ScriptedBackend(const TlsFiles &tls);
+    // Plain HTTP, for what the client fetches from addresses a user typed (pictures).
+    struct PlainHttp {};
+    explicit ScriptedBackend(PlainHttp);
     ~ScriptedBackend();
     ScriptedBackend(const ScriptedBackend &) = delete;
     ScriptedBackend &operator=(const ScriptedBackend &) = delete;
 
-    // "https://127.0.0.1:<port>", no trailing "/".
+    // "https://127.0.0.1:<port>" ("http://" for PlainHttp), no trailing "/".
     std::string baseUrl() const;
 
     // Answers are used in the order queued, one per request. With none queued the server answers
     // 500 with an "error" member saying so.
     void enqueue(ScriptedAnswer answer);
+    // While answers are held, arriving requests wait unanswered (and unrecorded) until released,
+    // so a test can act while a call is under way. heldRequests() counts the waiting ones.
+    void holdAnswers();
+    void releaseAnswers();
+    int heldRequests() const;
+
     std::vector<ReceivedRequest> requests() const;
     void clearRequests();
 
 private:
+    explicit ScriptedBackend(const std::optional<TlsFiles> &tls);
+
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -1,0 +1,14 @@
+#include "app.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    setupLocator();
+    MyApp root;
+    // The window the host program opens for the root; its caption stays the root's empty title.
+    root.resize(1280, 800);
+    root.show();
+    return application.exec();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "models/ParkingSpaceModel.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+struct JsonObject; // models/strict_json.h
+
+// One location of the parking operator, with its parking spaces in the order the backend sent them.
+// Only the spaces change after reading: the management screen sorts them and replaces single ones.
+class LocationModel {
+public:
+    // Reads the keys "id", "name", "address", "reservationGraceInMinutes", "cancellationFeeRate",
+    // "reservationFeeRate", "hourlyParkingRate" and "parkingSpaces" (an array of space objects)
+    // strictly, as ParkingSpaceModel::fromJson does. Throws ConversionError or JsonError.
+    static LocationModel fromJson(JsonObject &object);
+
+    const QString &id() const noexcept { return _id; }
+    const QString &name() const noexcept { return _name; }
+    const QString &address() const noexcept { return _address; }
+    qint64 reservationGraceInMinutes() const noexcept { return _reservationGraceInMinutes; }
+    qint64 cancellationFeeRate() const noexcept { return _cancellationFeeRate; }
+    qint64 reservationFeeRate() const noexcept { return _reservationFeeRate; }
+    qint64 hourlyParkingRate() const noexcept { return _hourlyParkingRate; }
+    const std::vector<ParkingSpaceModel> &parkingSpaces() const noexcept { return _parkingSpaces; }
+    std::vector<ParkingSpaceModel> &parkingSpaces() noexcept { return _parkingSpaces; }
+
+    friend bool operator==(const LocationModel &, const LocationModel &) = default;
+
+private:
+    LocationModel() = default;
+
+    QString _id;
+    QString _name;
+    QString _address;
+    qint64 _reservationGraceInMinutes = 0;
+    qint64 _cancellationFeeRate = 0;
+    qint64 _reservationFeeRate = 0;
+    qint64 _hourlyParkingRate = 0;
+    std::vector<ParkingSpaceModel> _parkingSpaces;
+};

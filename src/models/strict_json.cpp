@@ -1,0 +1,193 @@
+#include "models/strict_json.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace strict_json {
+
+namespace {
+
+// Nesting deeper than this is refused, so reading through a value cannot exhaust a worker
+// thread's stack; it stays below the parser's own limit of simdjson::DEFAULT_MAX_DEPTH.
+constexpr int maxDepth = 1000;
+// How much of an unexpected value a failure text quotes.
+constexpr std::size_t maxQuoted = 40;
+
+QString utf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString subject(const Field &field)
+{
+    if (field.key.empty())
+        return utf8(field.record);
+    return utf8(field.record) + QStringLiteral(": \"") + utf8(field.key) + QLatin1Char('"');
+}
+
+// A raw token runs on over the blanks up to the next token.
+std::string_view withoutTrailingBlanks(std::string_view token)
+{
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+        token.remove_suffix(1);
+    return token;
+}
+
+// The value as written, shortened, for failure texts.
+QString quoted(std::string_view token)
+{
+    token = withoutTrailingBlanks(token);
+    if (token.starts_with('{'))
+        return QStringLiteral("um objeto");
+    if (token.starts_with('['))
+        return QStringLiteral("uma lista");
+    if (token.size() > maxQuoted)
+        return utf8(token.substr(0, maxQuoted)) + QStringLiteral("...");
+    return utf8(token);
+}
+
+// The bytes of a key between its quotes when it has no escapes, or nothing when it has one. The
+// parser has already found the closing quote and checked the bytes are UTF-8.
+std::optional<std::string_view> unescapedKey(const char *afterOpeningQuote)
+{
+    const char *end = afterOpeningQuote;
+    while (*end != '"' && *end != '\\')
+        ++end;
+    if (*end == '\\')
+        return std::nullopt;
+    return std::string_view(afterOpeningQuote, std::size_t(end - afterOpeningQuote));
+}
+
+} // namespace
+
+void check(simdjson::error_code error)
+{
+    if (error != simdjson::SUCCESS)
+        throw JsonError(QStringLiteral("Resposta não é JSON válido: ") + QString::fromUtf8(simdjson::error_message(error)));
+}
+
+void throwWrongKind(std::string_view found, const Field &field, std::string_view expected)
+{
+    throw ConversionError(subject(field) + QStringLiteral(" deve ser ") + utf8(expected) + QStringLiteral(", não ")
+                          + quoted(found));
+}
+
+void throwWrongKind(simdjson::ondemand::value &value, const Field &field, std::string_view expected)
+{
+    throwWrongKind(value.raw_json_token(), field, expected);
+}
+
+void throwWrongElement(simdjson::ondemand::value &element, const Field &field)
+{
+    throw ConversionError(subject(field) + QStringLiteral(" deve ser uma lista de objetos, não uma lista com ")
+                          + quoted(element.raw_json_token()));
+}
+
+void throwMissingKey(const Field &field)
+{
+    throw ConversionError(subject(field) + QStringLiteral(" está ausente"));
+}
+
+void throwRepeatedKey(const Field &field)
+{
+    throw ConversionError(subject(field) + QStringLiteral(" aparece mais de uma vez"));
+}
+
+QString readText(simdjson::ondemand::value &value, const Field &field, std::span<const SharedText> shared)
+{
+    const std::string_view token = withoutTrailingBlanks(value.raw_json_token());
+    if (!token.starts_with('"'))
+        throwWrongKind(token, field, "um texto");
+    // Most texts have no escapes: their bytes are read where they stand, the parser has checked
+    // they are UTF-8. The others are unescaped by the parser.
+    std::string_view content;
+    if (token.size() >= 2 && token.back() == '"' && !std::memchr(token.data() + 1, '\\', token.size() - 2))
+        content = token.substr(1, token.size() - 2);
+    else
+        check(value.get_string().get(content));
+    const auto known = std::find_if(shared.begin(), shared.end(),
+                                    [content](const SharedText &text) { return text.utf8 == content; });
+    if (known != shared.end())
+        return known->text;
+    return utf8(content);
+}
+
+qint64 readInteger(simdjson::ondemand::value &value, const Field &field)
+{
+    int64_t integer = 0;
+    const simdjson::error_code error = value.get_int64().get(integer);
+    if (error == simdjson::INCORRECT_TYPE)
+        throwWrongKind(value, field, "um número inteiro");
+    check(error);
+    return integer;
+}
+
+bool readBoolean(simdjson::ondemand::value &value, const Field &field)
+{
+    bool boolean = false;
+    const simdjson::error_code error = value.get_bool().get(boolean);
+    if (error == simdjson::INCORRECT_TYPE)
+        throwWrongKind(value, field, "true ou false");
+    check(error);
+    return boolean;
+}
+
+void skipValue(simdjson::ondemand::value &value)
+{
+    if (value.current_depth() > maxDepth)
+        throw JsonError(QStringLiteral("Resposta não é JSON válido: aninhada em mais de %1 níveis").arg(maxDepth));
+    simdjson::ondemand::json_type type;
+    check(value.type().get(type));
+    switch (type) {
+    case simdjson::ondemand::json_type::array: {
+        simdjson::ondemand::array array;
+        check(value.get_array().get(array));
+        for (auto element : array) {
+            simdjson::ondemand::value elementValue;
+            check(std::move(element).get(elementValue));
+            skipValue(elementValue);
+        }
+        break;
+    }
+    case simdjson::ondemand::json_type::object: {
+        simdjson::ondemand::object object;
+        check(value.get_object().get(object));
+        for (auto result : object) {
+            simdjson::ondemand::field field;
+            check(std::move(result).get(field));
+            keyOf(field);
+            skipValue(field.value());
+        }
+        break;
+    }
+    case simdjson::ondemand::json_type::number:
+        check(value.get_number().error());
+        break;
+    case simdjson::ondemand::json_type::string:
+        check(value.get_string().error());
+        break;
+    case simdjson::ondemand::json_type::boolean:
+        check(value.get_bool().error());
+        break;
+    case simdjson::ondemand::json_type::null: {
+        bool isNull = false;
+        check(value.is_null().get(isNull));
+        if (!isNull)
+            check(simdjson::N_ATOM_ERROR);
+        break;
+    }
+    }
+}
+
+
+std::string_view keyOf(simdjson::ondemand::field &field)
+{
+    if (const auto plain = unescapedKey(field.key().raw()))
+        return *plain;
+    std::string_view key;
+    check(field.unescaped_key().get(key));
+    return key;
+}
+
+} // namespace strict_json

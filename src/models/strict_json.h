@@ -1,0 +1,163 @@
+#pragma once
+
+// Strict reading of backend JSON into records, with simdjson's on-demand parser: a value must have
+// exactly the JSON kind its field needs; nothing is converted and nothing is defaulted. Values that
+// no field names are still read through, so a malformed document fails wherever its flaw lies.
+// A named key written twice in one object fails too: which of the two values was meant is unknown.
+
+#include "common/app_exception.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+// One JSON object of a document being read. It is read once, front to back.
+struct JsonObject {
+    simdjson::ondemand::object object;
+};
+
+namespace strict_json {
+
+// What failure texts name: a record, and the key within it when there is one.
+struct Field {
+    std::string_view record;
+    std::string_view key;
+};
+
+// A text that many records share (a space type): reading its UTF-8 bytes yields this very QString,
+// so the records share its storage instead of each holding a copy.
+struct SharedText {
+    std::string_view utf8;
+    QString text;
+};
+
+// Throws JsonError with simdjson's text unless error is SUCCESS.
+void check(simdjson::error_code error);
+
+// ConversionError: the field must be <expected> but holds the value found.
+[[noreturn]] void throwWrongKind(std::string_view found, const Field &field, std::string_view expected);
+[[noreturn]] void throwWrongKind(simdjson::ondemand::value &value, const Field &field, std::string_view expected);
+// ConversionError: an array of objects holds an element that is not an object.
+[[noreturn]] void throwWrongElement(simdjson::ondemand::value &element, const Field &field);
+[[noreturn]] void throwMissingKey(const Field &field);
+[[noreturn]] void throwRepeatedKey(const Field &field);
+
+// A JSON string, as a QString.
+QString readText(simdjson::ondemand::value &value, const Field &field, std::span<const SharedText> shared = {});
+// A JSON number written without fraction or exponent, within the signed 64-bit range.
+qint64 readInteger(simdjson::ondemand::value &value, const Field &field);
+// JSON true or false.
+bool readBoolean(simdjson::ondemand::value &value, const Field &field);
+// Reads through a value that no field names, only to find flaws in it. Throws JsonError.
+void skipValue(simdjson::ondemand::value &value);
+// The key of a field, unescaped.
+std::string_view keyOf(simdjson::ondemand::field &field);
+
+// Whether the raw bytes of a key, after its opening quote, spell key exactly, closing quote
+// included. Reading that far stays inside the parsed text and its padding.
+inline bool rawKeyIs(const char *raw, std::string_view key)
+{
+    return std::memcmp(raw, key.data(), key.size()) == 0 && raw[key.size()] == '"';
+}
+
+// Calls onObject(JsonObject &) for each element of the array in order; an element that is not an
+// object fails.
+template<typename OnObject>
+void forEachObject(simdjson::ondemand::array &array, const Field &field, OnObject &&onObject)
+{
+    for (auto element : array) {
+        simdjson::ondemand::value value;
+        check(std::move(element).get(value));
+        JsonObject object;
+        if (value.get_object().get(object.object) != simdjson::SUCCESS)
+            throwWrongElement(value, field);
+        onObject(object);
+    }
+}
+
+// A JSON array whose every element is an object; see forEachObject.
+template<typename OnObject>
+void readObjects(simdjson::ondemand::value &value, const Field &field, OnObject &&onObject)
+{
+    simdjson::ondemand::array array;
+    if (value.get_array().get(array) != simdjson::SUCCESS)
+        throwWrongKind(value, field, "uma lista de objetos");
+    forEachObject(array, field, onObject);
+}
+
+// Reads the fields of an object in document order and calls onField(index, value) for each key
+// that keys names, with its index in keys. Other keys are read through and ignored. A named key
+// that is absent, or written twice, fails.
+template<std::size_t N, typename OnField>
+void readFields(JsonObject &object, std::string_view record, const std::array<std::string_view, N> &keys,
+                OnField &&onField)
+{
+    std::bitset<N> seen;
+    std::size_t next = 0; // keys usually come in the order of keys
+    for (auto result : object.object) {
+        simdjson::ondemand::field field;
+        check(std::move(result).get(field));
+        std::size_t index = N;
+        const char *raw = field.key().raw();
+        for (std::size_t tried = 0; tried < N && index == N; ++tried) {
+            const std::size_t candidate = (next + tried) % N;
+            if (rawKeyIs(raw, keys[candidate]))
+                index = candidate;
+        }
+        if (index == N) {
+            // An unknown key, or a named one written with escapes.
+            const std::string_view key = keyOf(field);
+            index = std::size_t(std::find(keys.begin(), keys.end(), key) - keys.begin());
+        }
+        next = index + 1;
+        if (index == N) {
+            skipValue(field.value());
+            continue;
+        }
+        if (seen.test(index))
+            throwRepeatedKey({record, keys[index]});
+        seen.set(index);
+        onField(index, field.value());
+    }
+    for (std::size_t index = 0; index < N; ++index) {
+        if (!seen.test(index))
+            throwMissingKey({record, keys[index]});
+    }
+}
+
+// Parses a whole document that must be a JSON array of objects, and calls onObject for each
+// element in order. text is UTF-8; its capacity is grown when it lacks simdjson's padding.
+template<typename OnObject>
+void readObjectArray(std::string &text, std::string_view what, OnObject &&onObject)
+{
+    if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING)
+        text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    check(parser.iterate(simdjson::padded_string_view(text.data(), text.size(), text.capacity())).get(document));
+    simdjson::ondemand::array array;
+    const simdjson::error_code error = document.get_array().get(array);
+    if (error == simdjson::INCORRECT_TYPE) {
+        std::string_view found;
+        check(document.raw_json_token().get(found));
+        throwWrongKind(found, {what, {}}, "uma lista de objetos");
+    }
+    check(error);
+    forEachObject(array, {what, {}}, onObject);
+    const char *rest = nullptr;
+    if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
+        throw JsonError(QStringLiteral("Resposta não é JSON válido: há texto depois do fim do documento"));
+}
+
+} // namespace strict_json

@@ -1,0 +1,104 @@
+#include "pages/cadastro.h"
+
+#include "pages/login.h"
+#include "widgets/CaixaDeTextoCadastro.h"
+#include "widgets/link_line.h"
+#include "widgets/screen_stack.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *field(const char *objectName)
+{
+    auto *lineEdit = new QLineEdit;
+    lineEdit->setObjectName(QLatin1String(objectName));
+    return lineEdit;
+}
+
+} // namespace
+
+Cadastro::Cadastro(QWidget *parent)
+    : QWidget(parent)
+    , _nomeField(field("nomeField"))
+    , _sobrenomeField(field("sobrenomeField"))
+    , _idGestorField(field("idGestorField"))
+    , _emailField(field("emailField"))
+    , _senhaField(field("senhaField"))
+    , _confirmarSenhaField(field("confirmarSenhaField"))
+{
+    setObjectName(QStringLiteral("cadastro"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#cadastro { background: white; }"));
+
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("cadastroPanel"));
+    panel->setFixedSize(350, 500);
+    panel->setStyleSheet(QStringLiteral("#cadastroPanel { border: 2px solid #8DCBC8; border-radius: 0px; }"));
+
+    auto *heading = new QLabel(QStringLiteral("Criar acesso"), panel);
+    heading->setObjectName(QStringLiteral("cadastroHeading"));
+    heading->setStyleSheet(QStringLiteral("color: #8DCBC8; font-size: 30px; font-weight: bold;"));
+
+    auto *nome = new CaixaDeTextoCadastro(QStringLiteral("Nome"), _nomeField, false, panel);
+    auto *sobrenome = new CaixaDeTextoCadastro(QStringLiteral("Sobrenome"), _sobrenomeField, false, panel);
+    nome->setFixedWidth(150);
+    sobrenome->setFixedWidth(150);
+    // Created in the order of the form, which is also the order of the keyboard focus.
+    auto *idGestor = new CaixaDeTextoCadastro(QStringLiteral("ID/Gestor"), _idGestorField, false, panel);
+    auto *email = new CaixaDeTextoCadastro(QStringLiteral("E-mail"), _emailField, false, panel);
+    auto *senha = new CaixaDeTextoCadastro(QStringLiteral("Senha"), _senhaField, true, panel);
+    auto *confirmarSenha =
+        new CaixaDeTextoCadastro(QStringLiteral("Confirmar Senha"), _confirmarSenhaField, true, panel);
+
+    auto *cadastrar = new QPushButton(QStringLiteral("Cadastrar"), panel);
+    cadastrar->setObjectName(QStringLiteral("cadastrarButton"));
+    cadastrar->setFixedSize(315, 40);
+    cadastrar->setCursor(Qt::PointingHandCursor);
+    cadastrar->setStyleSheet(QStringLiteral(
+        "QPushButton { background: transparent; color: #8DCBC8; border: 2px solid #8DCBC8; border-radius: 15px;"
+        " font-size: 14px; }"
+        "QPushButton:hover { background: rgba(141, 203, 200, 30); }"
+        "QPushButton:pressed { background: rgba(141, 203, 200, 70); }"));
+
+    auto *link = new LinkLine(QStringLiteral("Já Possui uma conta? "), QStringLiteral("Entre"), panel);
+    link->setObjectName(QStringLiteral("loginLink"));
+    connect(link, &LinkLine::clicked, this, [this] { ScreenStack::of(this)->push(new Login); });
+
+    auto *nameRow = new QHBoxLayout;
+    // Evenly spaced: equal room before, between and after the two boxes.
+    nameRow->addStretch(1);
+    nameRow->addWidget(nome);
+    nameRow->addStretch(1);
+    nameRow->addWidget(sobrenome);
+    nameRow->addStretch(1);
+
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(0);
+    column->addSpacing(10);
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+    column->addSpacing(30);
+    column->addLayout(nameRow);
+    column->addSpacing(15);
+    column->addWidget(idGestor, 0, Qt::AlignHCenter);
+    column->addSpacing(15);
+    column->addWidget(email, 0, Qt::AlignHCenter);
+    column->addSpacing(15);
+    column->addWidget(senha, 0, Qt::AlignHCenter);
+    column->addSpacing(15);
+    column->addWidget(confirmarSenha, 0, Qt::AlignHCenter);
+    column->addSpacing(15);
+    column->addWidget(cadastrar, 0, Qt::AlignHCenter);
+    column->addSpacing(10);
+    column->addWidget(link, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(panel, 0, Qt::AlignCenter);
+}

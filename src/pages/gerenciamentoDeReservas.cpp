@@ -1,0 +1,324 @@
+#include "pages/gerenciamentoDeReservas.h"
+
+#include "app.h"
+#include "common/app_exception.h"
+#include "common/off_thread.h"
+#include "pages/parking_space_order.h"
+#include "repositories/gerenciamentoDeReservasRepository.h"
+#include "services/storage_service.h"
+#include "widgets/ListaDeVagas.h"
+#include "widgets/app_frame.h"
+#include "widgets/brand.h"
+#include "widgets/space_type_style.h"
+#include "widgets/spinner.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int panelSize = 500;
+constexpr int panelBorder = 2;
+constexpr int panelPadding = 16;
+constexpr int legendDotSize = 16;
+constexpr int legendDotGap = 8;
+
+// Large sequences are let go on a pool thread: freeing a million spaces would stall the window.
+template<typename T>
+void releaseOffThread(T &&value)
+{
+    auto release = [held = std::forward<T>(value)]() mutable { const T released = std::move(held); };
+    (void)QtConcurrent::run(std::move(release));
+}
+
+// One filled circle of a legend entry.
+class LegendDot : public QWidget {
+public:
+    LegendDot(const QColor &color, QWidget *parent) : QWidget(parent), _color(color)
+    {
+        setFixedSize(legendDotSize, legendDotSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_color);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor _color;
+};
+
+// Sorts the spaces of every location of a fresh list; run off the UI thread.
+std::vector<LocationModel> sortedLocations(std::vector<LocationModel> locations)
+{
+    for (LocationModel &location : locations)
+        sortParkingSpaces(location.parkingSpaces());
+    return locations;
+}
+
+} // namespace
+
+int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b)
+{
+    return compareSpaceNames(a.name(), b.name());
+}
+
+GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget *parent)
+    : AdminScreen(u"Gerenciamento de reservas"_s,
+                  // The targets of these entries come with their own screens.
+                  {{u"Localizacao Cadastro"_s, [] { return nullptr; }},
+                   {u"Genreciamento de Premios"_s, [] { return nullptr; }}},
+                  parent)
+    , _storageService(getIt().get<StorageService>())
+    , _vagasEditadas(std::make_shared<PendingEdits>())
+{
+    setObjectName(u"gerenciamentoDeReserva"_s);
+
+    auto *body = new QWidget;
+    auto *centring = new QVBoxLayout(body);
+    centring->addWidget(_buildPanel(), 0, Qt::AlignCenter);
+    setBody(body);
+    _redraw();
+
+    _loadEstabelecimentos();
+}
+
+QWidget *GerenciamentoDeReserva::_buildPanel()
+{
+    auto *panel = new QFrame;
+    panel->setObjectName(u"reservasPanel"_s);
+    panel->setFixedSize(panelSize, panelSize);
+    panel->setStyleSheet(u"#reservasPanel { border: %1px solid %2; background: white; }"_s.arg(panelBorder).arg(
+        brand::teal.name()));
+
+    _locationField = new QComboBox(panel);
+    _locationField->setObjectName(u"locationField"_s);
+    _locationField->setAccessibleName(u"Localização"_s);
+    _locationField->setPlaceholderText(u"Selecionar localização"_s);
+    _locationField->setMinimumHeight(36);
+    // Also a choice of the entry already chosen loads it again.
+    connect(_locationField, &QComboBox::activated, this, &GerenciamentoDeReserva::_onEstabelecimentoEscolhido);
+
+    _loadingIndicator = new Spinner(brand::teal, 36, panel);
+    _loadingIndicator->setObjectName(u"loadingIndicator"_s);
+    _loadingIndicator->setAccessibleName(u"Carregando"_s);
+
+    _lista = new ListaDeVagas(&_vagas, [this](const ParkingSpaceModel &space) { _onVagaEditada(space); }, panel);
+
+    _legenda = _buildLegenda();
+    _legenda->setParent(panel);
+
+    _salvarButton = new QPushButton(u"Salvar Alterações"_s, panel);
+    _salvarButton->setObjectName(u"salvarAlteracoesButton"_s);
+    _salvarButton->setCursor(Qt::PointingHandCursor);
+    _salvarButton->setMinimumHeight(40);
+    _salvarButton->setStyleSheet(
+        u"QPushButton { background: %1; color: white; border: none; border-radius: 6px; font-size: 14px; padding: 0 24px; }"
+        "QPushButton:hover { background: #9AD3D0; }"
+        "QPushButton:pressed { background: #7BBAB7; }"
+        "QPushButton:focus { border: 2px solid #5E9F9C; }"_s.arg(brand::teal.name()));
+    connect(_salvarButton, &QPushButton::clicked, this, &GerenciamentoDeReserva::_saveChanges);
+
+    auto *column = new QVBoxLayout(panel);
+    const int inset = panelBorder + panelPadding;
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(12);
+    column->addWidget(_locationField);
+    column->addWidget(_loadingIndicator, 0, Qt::AlignHCenter);
+    column->addWidget(_lista, 1);
+    column->addWidget(_legenda);
+    column->addWidget(_salvarButton, 0, Qt::AlignHCenter);
+    // While loading, the indicator stands under the drop-down and nothing fills the rest.
+    column->addStretch(0);
+    return panel;
+}
+
+QWidget *GerenciamentoDeReserva::_buildLegenda()
+{
+    auto *row = new QWidget;
+    row->setObjectName(u"legenda"_s);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+    for (const SpaceTypeLegendEntry &entry : spaceTypeLegend())
+        layout->addWidget(_buildLegendaItem(entry.color, entry.label));
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget *GerenciamentoDeReserva::_buildLegendaItem(const QColor &color, const QString &label)
+{
+    auto *item = new QWidget;
+    auto *layout = new QHBoxLayout(item);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(legendDotGap);
+    layout->addWidget(new LegendDot(color, item));
+    auto *text = new QLabel(label, item);
+    text->setObjectName(u"legendaLabel"_s);
+    layout->addWidget(text);
+    return item;
+}
+
+void GerenciamentoDeReserva::_redraw()
+{
+    if (_shownLocationCount != _estabelecimentos.size()) {
+        _shownLocationCount = _estabelecimentos.size();
+        _locationField->clear();
+        for (const LocationModel &location : _estabelecimentos)
+            _locationField->addItem(location.name());
+    }
+    _locationField->setCurrentIndex(_estabelecimentoSelecionado ? int(*_estabelecimentoSelecionado) : -1);
+    // With no entries there is nothing to open.
+    _locationField->setEnabled(!_estabelecimentos.empty());
+
+    _loadingIndicator->setVisible(_isLoading);
+    _lista->setVisible(!_isLoading);
+    _legenda->setVisible(!_isLoading);
+    _salvarButton->setVisible(!_isLoading);
+    // The grid comes back from behind the progress indicator at its top.
+    if (_shownLoading && !_isLoading)
+        _lista->verticalScrollBar()->setValue(0);
+    _shownLoading = _isLoading;
+
+    _lista->redraw(&_vagas, [this](const ParkingSpaceModel &space) { _onVagaEditada(space); });
+}
+
+QCoro::Task<> GerenciamentoDeReserva::_loadEstabelecimentos()
+{
+    QPointer<GerenciamentoDeReserva> self(this);
+    try {
+        const ReservaRepository repository(baseUrl(), _storageService);
+        QCoro::Task<std::vector<LocationModel>> call = repository.getLocations();
+        std::vector<LocationModel> locations = co_await std::move(call);
+        if (!self)
+            co_return;
+        // The drop-down needs names only; the spaces shown come from the fresh list of each load.
+        std::vector<std::vector<ParkingSpaceModel>> unused;
+        for (LocationModel &location : locations)
+            unused.push_back(std::exchange(location.parkingSpaces(), {}));
+        releaseOffThread(std::move(unused));
+
+        _estabelecimentos = std::move(locations);
+        _isLoading = false;
+        _redraw();
+    } catch (...) {
+        // A failed load shows nothing: the progress indicator stays.
+    }
+}
+
+void GerenciamentoDeReserva::_onEstabelecimentoEscolhido(int index)
+{
+    if (index < 0 || std::size_t(index) >= _estabelecimentos.size())
+        return;
+    _estabelecimentoSelecionado = std::size_t(index);
+    _redraw();
+    _loadVagas();
+}
+
+QCoro::Task<> GerenciamentoDeReserva::_loadVagas()
+{
+    _isLoading = true;
+    _redraw();
+
+    QPointer<GerenciamentoDeReserva> self(this);
+    try {
+        const ReservaRepository repository(baseUrl(), _storageService);
+        QCoro::Task<std::vector<LocationModel>> call = repository.getLocations();
+        std::vector<LocationModel> fresh = co_await std::move(call);
+        if (!self)
+            co_return;
+
+        auto sorting = [fresh = std::move(fresh)]() mutable { return sortedLocations(std::move(fresh)); };
+        QCoro::Task<std::vector<LocationModel>> sorted = runOffThread(std::move(sorting));
+        fresh = co_await std::move(sorted);
+        if (!self || !_estabelecimentoSelecionado)
+            co_return;
+
+        // The location chosen now, which may differ from the one chosen when this load began.
+        const QString &chosenId = _estabelecimentos[*_estabelecimentoSelecionado].id();
+        const auto chosen = std::find_if(fresh.begin(), fresh.end(),
+                                         [&chosenId](const LocationModel &location) { return location.id() == chosenId; });
+        if (chosen == fresh.end()) {
+            releaseOffThread(std::move(fresh));
+            co_return;
+        }
+        releaseOffThread(std::exchange(_vagas, std::move(chosen->parkingSpaces())));
+        releaseOffThread(std::move(fresh));
+        _isLoading = false;
+        _redraw();
+    } catch (...) {
+        // A failed load shows nothing: the progress indicator stays, the former spaces behind it.
+    }
+}
+
+void GerenciamentoDeReserva::_onVagaEditada(const ParkingSpaceModel &space)
+{
+    const auto same = std::find_if(_vagas.begin(), _vagas.end(),
+                                   [&space](const ParkingSpaceModel &vaga) { return vaga.id() == space.id(); });
+    if (same != _vagas.end())
+        *same = space;
+    _vagasEditadas->push_back(space);
+    _redraw();
+}
+
+QCoro::Task<> GerenciamentoDeReserva::_saveChanges()
+{
+    // The walk keeps what it needs, so it goes on sending when the screen is gone.
+    QPointer<GerenciamentoDeReserva> self(this);
+    const std::shared_ptr<PendingEdits> pending = _vagasEditadas;
+    const std::shared_ptr<StorageService> storage = _storageService;
+    const QString url = baseUrl();
+
+    std::exception_ptr failure;
+    try {
+        const std::size_t length = pending->size();
+        for (std::size_t i = 0; i < length; ++i) {
+            const ReservaRepository repository(url, storage);
+            QCoro::Task<> update = repository.salvarAlteracoes((*pending)[i]);
+            co_await std::move(update);
+            // An edit added while an update was under way ends the walk, also after the last one.
+            if (pending->size() != length)
+                throw PlatformError(u"As alterações pendentes mudaram durante o envio"_s);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        const QString text = u"Erro ao salvar alterações: "_s + textForm(failure);
+        std::fputs((text + u'\n').toUtf8().constData(), stdout);
+        std::fflush(stdout);
+        if (self) {
+            if (AppFrame *frame = AppFrame::of(this))
+                frame->showMessage(text);
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    _vagasEditadas = std::make_shared<PendingEdits>();
+    _redraw();
+    if (AppFrame *frame = AppFrame::of(this))
+        frame->showMessage(u"Alterações salvas com sucesso!"_s);
+}

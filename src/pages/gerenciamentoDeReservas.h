@@ -1,0 +1,72 @@
+#pragma once
+
+#include "models/LocationModel.h"
+#include "models/ParkingSpaceModel.h"
+#include "widgets/admin_screen.h"
+
+#include <QColor>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ListaDeVagas;
+class QComboBox;
+class QPushButton;
+class Spinner;
+class StorageService;
+
+// The display order of two spaces, by their names: negative when a comes first, positive when b
+// comes first, zero for identical names. The first run of ASCII digits of each name is read as a
+// signed 64-bit number; the smaller number comes first; without numbers on both sides, or for
+// equal numbers, the names go by UTF-16 code units. Throws NameOrderError when both names carry a
+// number and one of them does not fit.
+int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b);
+
+// The working screen: choose a location, see its spaces in the grid, edit them and send the edits.
+// Every backend operation uses a ReservaRepository of its own. Loads fail silently and leave the
+// progress indicator; a save walks the pending edits one update after the other and reports its
+// outcome in the message bar.
+class GerenciamentoDeReserva : public AdminScreen {
+    Q_OBJECT
+
+public:
+    explicit GerenciamentoDeReserva(QWidget *parent = nullptr);
+
+private:
+    using PendingEdits = std::vector<ParkingSpaceModel>;
+
+    QCoro::Task<> _loadEstabelecimentos();
+    QCoro::Task<> _loadVagas();
+    void _onEstabelecimentoEscolhido(int index);
+    void _onVagaEditada(const ParkingSpaceModel &space);
+    QCoro::Task<> _saveChanges();
+
+    QWidget *_buildPanel();
+    QWidget *_buildLegenda();
+    QWidget *_buildLegendaItem(const QColor &color, const QString &label);
+    // Shows the state: the drop-down's entries and choice, the progress indicator or the grid,
+    // legend and button, and the grid's spaces.
+    void _redraw();
+
+    std::shared_ptr<StorageService> _storageService;
+    std::vector<LocationModel> _estabelecimentos;
+    // The chosen location, as its position in _estabelecimentos, which is filled once.
+    std::optional<std::size_t> _estabelecimentoSelecionado;
+    std::vector<ParkingSpaceModel> _vagas;
+    // Shared with the saves that walk it: a save goes over the sequence it started with, and a
+    // successful one puts a new empty sequence in its place.
+    std::shared_ptr<PendingEdits> _vagasEditadas;
+    bool _isLoading = true;
+
+    QComboBox *_locationField = nullptr;
+    Spinner *_loadingIndicator = nullptr;
+    ListaDeVagas *_lista = nullptr;
+    QWidget *_legenda = nullptr;
+    QPushButton *_salvarButton = nullptr;
+    bool _shownLoading = true;
+    std::size_t _shownLocationCount = 0;
+};

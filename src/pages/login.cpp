@@ -1,0 +1,203 @@
+#include "pages/login.h"
+
+#include "app.h"
+#include "common/app_exception.h"
+#include "pages/cadastro.h"
+#include "pages/gerenciamentoDeReservas.h"
+#include "services/auth_service.h"
+#include "widgets/CaixaDeTextoPersonalizado.h"
+#include "widgets/app_frame.h"
+#include "widgets/assets.h"
+#include "widgets/brand.h"
+#include "widgets/icons.h"
+#include "widgets/link_line.h"
+#include "widgets/screen_stack.h"
+#include "widgets/spinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+QLabel *imageLabel(const QString &assetPath, QSize size, const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setFixedSize(size);
+    label->setPixmap(assetImage(assetPath).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+Login::Login(QWidget *parent)
+    : QWidget(parent)
+    , _emailField(new QLineEdit)
+    , _senhaField(new QLineEdit)
+    , _authService(getIt().get<AuthService>())
+{
+    setObjectName(QStringLiteral("login"));
+    _emailField->setObjectName(QStringLiteral("emailField"));
+    _senhaField->setObjectName(QStringLiteral("senhaField"));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_buildBrandPane(), 1);
+    layout->addWidget(_buildFormPane(), 1);
+}
+
+QWidget *Login::_buildBrandPane()
+{
+    auto *pane = new QWidget(this);
+    pane->setObjectName(QStringLiteral("brandPane"));
+    pane->setAttribute(Qt::WA_StyledBackground);
+    pane->setStyleSheet(QStringLiteral("#brandPane { background: #F3F9F8; }"));
+    // Ignore the pane's content width, so that both panes always share the window equally.
+    pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto *slogan = new QLabel(pane);
+    slogan->setObjectName(QStringLiteral("slogan"));
+    slogan->setTextFormat(Qt::RichText);
+    slogan->setAlignment(Qt::AlignCenter);
+    const QString teal = brand::teal.name();
+    slogan->setText(QStringLiteral("<div style=\"font-size:36px; font-weight:bold; color:#000000;\">"
+                                   "Reserve, Conserve, Descubra<br>"
+                                   "<span style=\"color:%1;\">Sua Vaga, Sua Pegada</span>, Sua<br>"
+                                   "<span style=\"color:%1;\">Ulo</span>Vant</div>")
+                        .arg(teal));
+
+    auto *layout = new QVBoxLayout(pane);
+    layout->addStretch(1);
+    layout->addWidget(imageLabel(QStringLiteral("assets/images/logoUloVant1.png"), QSize(400, 400),
+                                 QStringLiteral("logo"), pane),
+                      0, Qt::AlignHCenter);
+    layout->addWidget(slogan, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return pane;
+}
+
+QWidget *Login::_buildFormPane()
+{
+    auto *pane = new QWidget(this);
+    pane->setObjectName(QStringLiteral("formPane"));
+    pane->setAttribute(Qt::WA_StyledBackground);
+    pane->setStyleSheet(QStringLiteral("#formPane { background: #FFFFFF; }"));
+    pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto *emailBox = new CaixaDeTextoPersonalizado(QStringLiteral("E-mail"), _emailField, false, pane);
+
+    _senhaBox = new CaixaDeTextoPersonalizado(QStringLiteral("Senha"), _senhaField, _obscureSenha, pane);
+    _eyeButton = new QToolButton(pane);
+    _eyeButton->setObjectName(QStringLiteral("eyeButton"));
+    _eyeButton->setFixedSize(40, 40);
+    _eyeButton->setIconSize(QSize(24, 24));
+    _eyeButton->setAutoRaise(true);
+    _eyeButton->setCursor(Qt::PointingHandCursor);
+    connect(_eyeButton, &QToolButton::clicked, this, &Login::_toggleObscureSenha);
+    // The password row is as wide as the boxes above and below it.
+    _senhaBox->setFixedWidth(CaixaDeTextoPersonalizado::defaultWidth - _eyeButton->width() - 8);
+    auto *senhaRow = new QWidget(pane);
+    senhaRow->setFixedWidth(CaixaDeTextoPersonalizado::defaultWidth);
+    auto *senhaLayout = new QHBoxLayout(senhaRow);
+    senhaLayout->setContentsMargins(0, 0, 0, 0);
+    senhaLayout->setSpacing(8);
+    senhaLayout->addWidget(_senhaBox);
+    senhaLayout->addWidget(_eyeButton);
+
+    _loginButton = new QPushButton(QStringLiteral("Login"), pane);
+    _loginButton->setObjectName(QStringLiteral("loginButton"));
+    _loginButton->setAccessibleName(QStringLiteral("Login"));
+    _loginButton->setFixedSize(350, 45);
+    _loginButton->setCursor(Qt::PointingHandCursor);
+    _loginButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #8DCBC8; color: white; border: none; border-radius: 15px; font-size: 16px; }"
+        "QPushButton:hover { background: #9AD3D0; }"
+        "QPushButton:pressed { background: #7BBAB7; }"
+        "QPushButton:focus { border: 2px solid #5E9F9C; }"));
+    connect(_loginButton, &QPushButton::clicked, this, &Login::_login);
+    _spinner = new Spinner(brand::white, 24, _loginButton);
+    _spinner->setObjectName(QStringLiteral("loginSpinner"));
+    _spinner->setAccessibleName(QStringLiteral("Carregando"));
+    _spinner->move((_loginButton->width() - _spinner->width()) / 2, (_loginButton->height() - _spinner->height()) / 2);
+    _spinner->hide();
+
+    auto *link = new LinkLine(QStringLiteral("Nao possui uma conta? "), QStringLiteral("Cadastre-se"), pane);
+    link->setObjectName(QStringLiteral("cadastroLink"));
+    connect(link, &LinkLine::clicked, this, [this] { ScreenStack::of(this)->push(new Cadastro); });
+
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addWidget(imageLabel(QStringLiteral("Assets/Images/text.png"), QSize(400, 200),
+                                 QStringLiteral("wordmark"), pane),
+                      0, Qt::AlignHCenter);
+    layout->addWidget(emailBox, 0, Qt::AlignHCenter);
+    layout->addWidget(senhaRow, 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
+    layout->addWidget(_loginButton, 0, Qt::AlignHCenter);
+    layout->addWidget(link, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    _showObscureSenha();
+    return pane;
+}
+
+void Login::_toggleObscureSenha()
+{
+    _obscureSenha = !_obscureSenha;
+    _showObscureSenha();
+}
+
+void Login::_showObscureSenha()
+{
+    _senhaBox->setObscureText(_obscureSenha);
+    // An open eye while the password is hidden, a crossed-out one while it shows.
+    _eyeButton->setIcon(materialIcon(_obscureSenha ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                                     QColor(0, 0, 0, 138)));
+    const QString action = _obscureSenha ? QStringLiteral("Mostrar senha") : QStringLiteral("Ocultar senha");
+    _eyeButton->setAccessibleName(action);
+    _eyeButton->setToolTip(action);
+}
+
+void Login::_setLoading(bool loading)
+{
+    _isLoading = loading;
+    _loginButton->setText(loading ? QString() : QStringLiteral("Login"));
+    _spinner->setVisible(loading);
+}
+
+QCoro::Task<> Login::_login()
+{
+    const QString email = _emailField->text();
+    const QString senha = _senhaField->text();
+    _setLoading(true);
+
+    // The service outlives this screen; the screen may not outlive the attempt.
+    const std::shared_ptr<AuthService> service = _authService;
+    QPointer<Login> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await service->login(email, senha);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (failure) {
+        if (AppFrame *frame = AppFrame::of(this))
+            frame->showMessage(QStringLiteral("Erro no login: ") + textForm(failure));
+    }
+    _setLoading(false);
+    if (ScreenStack *stack = ScreenStack::of(this); stack && !failure)
+        stack->push(new GerenciamentoDeReserva);
+}

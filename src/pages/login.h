@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <memory>
+
+class AuthService;
+class CaixaDeTextoPersonalizado;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class Spinner;
+
+// The first screen: e-mail, password and "Login". A successful login opens the reservation
+// management screen on top; the link line opens the account creation screen. The login button is
+// enabled at all times, so attempts may overlap; each ends on its own.
+class Login : public QWidget {
+    Q_OBJECT
+
+public:
+    // Looks up AuthService in getIt.
+    explicit Login(QWidget *parent = nullptr);
+
+private:
+    QWidget *_buildBrandPane();
+    QWidget *_buildFormPane();
+
+    void _toggleObscureSenha();
+    void _showObscureSenha();
+    QCoro::Task<> _login();
+    void _setLoading(bool loading);
+
+    QLineEdit *_emailField;
+    QLineEdit *_senhaField;
+    std::shared_ptr<AuthService> _authService;
+    bool _isLoading = false;
+    bool _obscureSenha = true;
+
+    CaixaDeTextoPersonalizado *_senhaBox = nullptr;
+    QToolButton *_eyeButton = nullptr;
+    QPushButton *_loginButton = nullptr;
+    Spinner *_spinner = nullptr;
+};

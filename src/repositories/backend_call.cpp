@@ -1,0 +1,149 @@
+#include "repositories/backend_call.h"
+
+#include "common/off_thread.h"
+#include "repositories/body_charset.h"
+#include "repositories/json_answer.h"
+#include "services/storage_service.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Errors that QNetworkReply derives from the HTTP status alone: the server answered, and its
+// answer (body included) was received whole.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ProxyAuthenticationRequiredError: // no proxy is set: a 407 is the server's
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool fitsInHeader(const QByteArray &value)
+{
+    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+}
+
+QNetworkReply *send(QNetworkAccessManager &manager, const QNetworkRequest &request, const QByteArray &method,
+                    const QByteArray &body)
+{
+    if (method == "PUT")
+        return manager.put(request, body);
+    if (method == "POST")
+        return manager.post(request, body);
+    return manager.sendCustomRequest(request, method, body);
+}
+
+} // namespace
+
+QUrl joinUrl(const QString &baseUrl, const QString &path)
+{
+    return QUrl(baseUrl + path);
+}
+
+QByteArray compactJsonBody(const nlohmann::ordered_json &body)
+{
+    return QByteArray::fromStdString(body.dump());
+}
+
+QCoro::Task<QString> requireToken(StorageService &storage)
+{
+    std::optional<QString> token = co_await storage.getToken();
+    if (!token)
+        throw AppException(u"Usuário não autenticado"_s);
+    co_return *std::move(token);
+}
+
+QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
+                                       std::optional<QString> bearerToken)
+{
+    QNetworkRequest request(url);
+    // Set whole: Qt would send "application/json" without the charset.
+    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    if (bearerToken) {
+        const QByteArray token = bearerToken->toUtf8();
+        if (!fitsInHeader(token))
+            throw TransportError(u"O token de acesso contém caracteres que não podem ir num cabeçalho HTTP"_s);
+        request.setRawHeader("Authorization", "Bearer " + token);
+    }
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    // Declared in this order so that the reply goes before its manager, and the manager (with its
+    // connections) when the call ends.
+    QNetworkAccessManager manager;
+    const std::unique_ptr<QNetworkReply> reply(send(manager, request, method, jsonBody));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
+        throw TransportError(reply->errorString());
+    if (!status.isValid())
+        throw TransportError(u"Resposta sem status HTTP"_s);
+
+    BackendAnswer answer;
+    answer.status = status.toInt();
+    if (reply->hasRawHeader("Content-Type"))
+        answer.contentType = reply->rawHeader("Content-Type");
+    answer.body = reply->readAll();
+    co_return answer;
+}
+
+std::string bodyText(const BackendAnswer &answer)
+{
+    return decodeBody(std::string_view(answer.body.constData(), size_t(answer.body.size())),
+                      charsetOfContentType(answer.contentType));
+}
+
+void throwErrorAnswer(const BackendAnswer &answer, const BackendEndpoint &endpoint)
+{
+    const std::unique_ptr<JsonAnswer> json = parseJsonAnswer(answer);
+    requireObject(json->root);
+    const std::optional<QString> error = errorMemberText(json->text);
+    throw AppException(endpoint.errorPrefix + error.value_or(endpoint.fallbackText));
+}
+
+QCoro::Task<BackendAnswer> exchange(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
+                                    std::optional<QString> bearerToken)
+{
+    // Arguments and work are named before co_await: GCC 12 destroys temporaries and lambda
+    // captures made inside an awaited expression twice.
+    QCoro::Task<BackendAnswer> sending =
+        sendRequest(endpoint.method, std::move(url), std::move(jsonBody), std::move(bearerToken));
+    BackendAnswer answer = co_await std::move(sending);
+    if (answer.status == endpoint.successStatus)
+        co_return answer;
+    // An error body can be as large as any answer: it is decoded off the UI thread.
+    auto readError = [answer = std::move(answer), endpoint = std::move(endpoint)] { throwErrorAnswer(answer, endpoint); };
+    co_await runOffThread(std::move(readError));
+    throw std::logic_error("throwErrorAnswer returned");
+}
+
+AppException communicationFailure(const std::exception_ptr &caught)
+{
+    return AppException(u"Erro na comunicação com a API: "_s + textForm(caught));
+}

@@ -1,0 +1,94 @@
+#include "repositories/body_charset.h"
+
+#include "common/app_exception.h"
+#include "repositories/media_type.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array utf8Names{"utf-8", "csutf8"};
+constexpr std::array usAsciiNames{"us-ascii",       "us",         "ascii",   "iso-ir-6", "ansi_x3.4-1968",
+                                  "ansi_x3.4-1986", "iso_646.irv:1991", "iso646-us", "ibm367", "cp367",
+                                  "csascii"};
+
+template<typename Names>
+bool isOneOf(std::string_view name, const Names &names)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [name](std::string_view known) { return equalsIgnoringAsciiCase(name, known); });
+}
+
+std::string paddedString(size_t length)
+{
+    std::string text;
+    text.reserve(length + simdjson::SIMDJSON_PADDING);
+    return text;
+}
+
+} // namespace
+
+BodyCharset charsetOfName(std::string_view name)
+{
+    if (isOneOf(name, utf8Names))
+        return BodyCharset::Utf8;
+    if (isOneOf(name, usAsciiNames))
+        return BodyCharset::UsAscii;
+    // The names of ISO-8859-1 itself and every name not known here.
+    return BodyCharset::Iso88591;
+}
+
+BodyCharset charsetOfContentType(const std::optional<QByteArray> &contentType)
+{
+    if (!contentType)
+        return BodyCharset::Iso88591;
+    const MediaType mediaType = parseMediaType(std::string_view(contentType->constData(), size_t(contentType->size())));
+    const std::optional<std::string> charset = mediaType.parameter("charset");
+    return charset ? charsetOfName(*charset) : BodyCharset::Iso88591;
+}
+
+std::string decodeBody(std::string_view bytes, BodyCharset charset)
+{
+    switch (charset) {
+    case BodyCharset::Utf8: {
+        if (!simdjson::validate_utf8(bytes.data(), bytes.size()))
+            throw CharsetError(QStringLiteral("Corpo da resposta não é UTF-8 válido"));
+        std::string text = paddedString(bytes.size());
+        text.append(bytes);
+        return text;
+    }
+    case BodyCharset::UsAscii: {
+        const auto high = std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
+        if (high != bytes.end())
+            throw CharsetError(QStringLiteral("Corpo da resposta em US-ASCII contém o byte 0x%1, acima de 127")
+                                   .arg(static_cast<unsigned char>(*high), 2, 16, QLatin1Char('0')));
+        std::string text = paddedString(bytes.size());
+        text.append(bytes);
+        return text;
+    }
+    case BodyCharset::Iso88591:
+        break;
+    }
+    // Every byte is one character: bytes above 127 become two UTF-8 bytes.
+    const size_t high = size_t(std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; }));
+    std::string text = paddedString(bytes.size() + high);
+    if (high == 0) {
+        text.append(bytes);
+        return text;
+    }
+    text.resize(bytes.size() + high);
+    char *out = text.data();
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            *out++ = c;
+        } else {
+            *out++ = char(0xC0 | (byte >> 6));
+            *out++ = char(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
+}

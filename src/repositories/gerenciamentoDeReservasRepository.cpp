@@ -1,0 +1,102 @@
+#include "repositories/gerenciamentoDeReservasRepository.h"
+
+#include "common/off_thread.h"
+#include "models/strict_json.h"
+#include "repositories/backend_call.h"
+#include "services/storage_service.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const BackendEndpoint locationListEndpoint{"POST", 200, u"Erro ao obter localizações da API: "_s,
+                                           u"Erro desconhecido"_s};
+const BackendEndpoint updateEndpoint{"PATCH", 201, u"Erro ao salvar alterações: "_s, u"Erro desconhecido"_s};
+
+QByteArray locationListBody()
+{
+    nlohmann::ordered_json body;
+    body["locationIds"] = nlohmann::ordered_json::array();
+    body["includeParkingSpaces"] = true;
+    return compactJsonBody(body);
+}
+
+QByteArray updateBody(const ParkingSpaceModel &space, int typeCode)
+{
+    nlohmann::ordered_json body;
+    body["floor"] = space.floor();
+    body["parkingSpaceName"] = space.name().toStdString();
+    body["parkingSpaceType"] = typeCode;
+    body["isOccupied"] = space.isOccupied();
+    return compactJsonBody(body);
+}
+
+// Every awaited task and off-thread work is named first: GCC 12 destroys temporaries and lambda
+// captures made inside an awaited expression twice.
+QCoro::Task<std::vector<LocationModel>> fetchLocations(QUrl url, QString token)
+{
+    QCoro::Task<BackendAnswer> sending = exchange(locationListEndpoint, std::move(url), locationListBody(), std::move(token));
+    BackendAnswer answer = co_await std::move(sending);
+    auto read = [answer = std::move(answer)]() mutable { return readLocationList(std::move(answer)); };
+    QCoro::Task<std::vector<LocationModel>> reading = runOffThread(std::move(read));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<> sendUpdate(QUrl url, ParkingSpaceModel space, int typeCode, QString token)
+{
+    QCoro::Task<BackendAnswer> sending = exchange(updateEndpoint, std::move(url), updateBody(space, typeCode), std::move(token));
+    co_await std::move(sending);
+}
+
+} // namespace
+
+ReservaRepository::ReservaRepository(QString baseUrl, std::shared_ptr<StorageService> storageService)
+    : _storageService(std::move(storageService)), _baseUrl(std::move(baseUrl))
+{
+}
+
+QCoro::Task<std::vector<LocationModel>> ReservaRepository::getLocations() const
+{
+    // Everything the call needs is taken before its first wait.
+    const QUrl url = joinUrl(_baseUrl, u"/Location/list"_s);
+    const std::shared_ptr<StorageService> storage = _storageService;
+    QCoro::Task<QString> reading = requireToken(*storage);
+    QString token = co_await std::move(reading);
+    QCoro::Task<std::vector<LocationModel>> call = guarded(fetchLocations(url, std::move(token)));
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space) const
+{
+    // The id is data from the backend: encoded as a query value, so an "&" or "=" in it cannot
+    // change what the query says. Letters, digits, "-", "_", "." and "~" stay as they are.
+    const QUrl url = joinUrl(_baseUrl, u"/ParkingSpace?id="_s + QString::fromLatin1(QUrl::toPercentEncoding(space.id())));
+    const int typeCode = _getParkingSpaceType(space.type());
+    const std::shared_ptr<StorageService> storage = _storageService;
+    QCoro::Task<QString> reading = requireToken(*storage);
+    QString token = co_await std::move(reading);
+    QCoro::Task<> call = guarded(sendUpdate(url, std::move(space), typeCode, std::move(token)));
+    co_await std::move(call);
+}
+
+int ReservaRepository::_getParkingSpaceType(const QString &type)
+{
+    if (type == u"Electric")
+        return 0;
+    if (type == u"Combustion")
+        return 1;
+    return 2;
+}
+
+std::vector<LocationModel> readLocationList(BackendAnswer answer)
+{
+    std::string text = bodyText(answer);
+    answer.body = QByteArray();
+    std::vector<LocationModel> locations;
+    strict_json::readObjectArray(text, "lista de localizações", [&locations](JsonObject &object) {
+        locations.push_back(LocationModel::fromJson(object));
+    });
+    return locations;
+}

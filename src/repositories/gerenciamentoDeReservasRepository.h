@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/LocationModel.h"
+#include "models/ParkingSpaceModel.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <vector>
+
+class StorageService;
+struct BackendAnswer;
+
+// The backend client of the parking space management: lists the locations with their spaces and
+// sends the changed values of one space. It holds no data between calls, and a call keeps what it
+// needs, so it may still be under way when the repository is gone. Every call reads the token
+// anew; without one it fails with "Usuário não autenticado" and sends nothing. Every other
+// failure arrives wrapped: "Erro na comunicação com a API: " + its text form.
+class ReservaRepository {
+public:
+    // baseUrl has no trailing "/"; the endpoint paths begin with one.
+    ReservaRepository(QString baseUrl, std::shared_ptr<StorageService> storageService);
+
+    // POST baseUrl + "/Location/list" with {"locationIds":[],"includeParkingSpaces":true}. Status
+    // 200 only: the answer must be an array of location objects, read strictly and in order; one
+    // bad location or space fails the whole list. The answer is read off the UI thread.
+    QCoro::Task<std::vector<LocationModel>> getLocations() const;
+
+    // PATCH baseUrl + "/ParkingSpace?id=" + the space's id, percent-encoded as a query value, with
+    // {"floor","parkingSpaceName","parkingSpaceType","isOccupied"}. Status 201 only.
+    QCoro::Task<> salvarAlteracoes(ParkingSpaceModel space) const;
+
+    const QString &baseUrl() const { return _baseUrl; }
+
+private:
+    // The code an update sends for a space type: "Electric" 0, "Combustion" 1, any other text 2.
+    static int _getParkingSpaceType(const QString &type);
+
+    std::shared_ptr<StorageService> _storageService;
+    QString _baseUrl;
+};
+
+// Decodes a location-list answer by its charset and reads it into records: what getLocations does
+// off the UI thread. The answer's body is let go once decoded, so a large list is not held twice.
+std::vector<LocationModel> readLocationList(BackendAnswer answer);

@@ -1,0 +1,76 @@
+#include "widgets/AppBarPersonalizado.h"
+
+#include "widgets/brand.h"
+#include "widgets/icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+AppBarPersonalizado::AppBarPersonalizado(const QString &titulo, QWidget *parent)
+    : QWidget(parent)
+    , _titulo(titulo)
+    , _menuButton(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("appBar"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(barHeight);
+
+    _menuButton->setObjectName(QStringLiteral("menuButton"));
+    _menuButton->setAccessibleName(QStringLiteral("Abrir menu"));
+    _menuButton->setToolTip(QStringLiteral("Abrir menu"));
+    _menuButton->setIcon(materialIcon(QStringLiteral("menu"), brand::white, 24));
+    _menuButton->setIconSize(QSize(24, 24));
+    _menuButton->setFixedSize(48, 48);
+    _menuButton->setAutoRaise(true);
+    _menuButton->setCursor(Qt::PointingHandCursor);
+    _menuButton->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; border-radius: 24px; background: transparent; }"
+        "QToolButton:hover { background: rgba(255, 255, 255, 40); }"
+        "QToolButton:pressed { background: rgba(255, 255, 255, 80); }"));
+    connect(_menuButton, &QToolButton::clicked, this, &AppBarPersonalizado::menuPressed);
+
+    auto *title = new QLabel(titulo, this);
+    title->setObjectName(QStringLiteral("appBarTitle"));
+    title->setTextFormat(Qt::PlainText);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(20);
+    title->setFont(titleFont);
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, brand::white);
+    title->setPalette(titlePalette);
+
+    // "ULO" white 20 normal, then "VANT" bold 18 in the default text colour: the mark gives it no
+    // colour of its own.
+    auto *mark = new QLabel(this);
+    mark->setObjectName(QStringLiteral("appBarBrand"));
+    mark->setTextFormat(Qt::RichText);
+    mark->setText(QStringLiteral("<span style=\"color:#ffffff; font-size:20px; font-weight:normal;\">ULO</span>"
+                                 "<span style=\"font-size:18px; font-weight:bold;\">VANT</span>"));
+    mark->setAccessibleName(QStringLiteral("ULOVANT"));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 16, 4);
+    layout->setSpacing(16);
+    layout->addWidget(_menuButton);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    layout->addWidget(mark);
+}
+
+QSize AppBarPersonalizado::sizeHint() const
+{
+    return QSize(QWidget::sizeHint().width(), barHeight);
+}
+
+QSize AppBarPersonalizado::minimumSizeHint() const
+{
+    return QSize(QWidget::minimumSizeHint().width(), barHeight);
+}
+
+void AppBarPersonalizado::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), brand::teal);
+}

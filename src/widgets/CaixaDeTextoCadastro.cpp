@@ -1,0 +1,24 @@
+#include "widgets/CaixaDeTextoCadastro.h"
+
+#include "widgets/text_field_style.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+CaixaDeTextoCadastro::CaixaDeTextoCadastro(const QString &hintText, QLineEdit *controller, bool obscureText,
+                                           QWidget *parent)
+    : QFrame(parent)
+    , _hintText(hintText)
+    , _controller(controller)
+    , _obscureText(obscureText)
+{
+    setObjectName(QStringLiteral("caixaDeTextoCadastro"));
+    setFixedSize(defaultWidth, boxHeight);
+    setStyleSheet(QStringLiteral("#caixaDeTextoCadastro { border: 1px solid #9E9E9E; border-radius: 15px; }"));
+
+    prepareBoxField(*_controller, hintText, obscureText);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(_controller);
+    setFocusProxy(_controller);
+}

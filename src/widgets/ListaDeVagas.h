@@ -1,0 +1,76 @@
+#pragma once
+
+#include "models/ParkingSpaceModel.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QIcon>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// The grid of parking-space tiles: four square tiles a row, no gaps, scrolling vertically. It
+// keeps no list of its own: it reads the management screen's sequence, which the screen hands
+// over at every redraw, and paints only the rows in view, so the work of a paint does not grow
+// with the number of spaces. No widget exists per space.
+//
+// A click on a tile's name, box or word opens the dialog "Editar Vaga" for that space; its
+// "Salvar" hands the edited record to the current onVagaEditada.
+class ListaDeVagas : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    using Vagas = std::vector<ParkingSpaceModel>;
+    using OnVagaEditada = std::function<void(const ParkingSpaceModel &)>;
+
+    static constexpr int columns = 4;
+    static constexpr int boxSize = 50;
+    static constexpr int boxRadius = 10;
+    static constexpr int gapBelowBox = 4;
+    static constexpr int textPixelSize = 12;
+    static constexpr int iconPixelSize = 24;
+
+    // `vagas` is read, never changed, and must outlive the grid or the next redraw.
+    ListaDeVagas(const Vagas *vagas, OnVagaEditada onVagaEditada, QWidget *parent = nullptr);
+
+    // A redraw of the screen: the grid takes the inputs of its latest configuration and repaints.
+    void redraw(const Vagas *vagas, OnVagaEditada onVagaEditada);
+
+    qsizetype tileCount() const;
+    // The tile's cell in viewport coordinates, whether in view or not.
+    QRect tileRect(qsizetype index) const;
+    // The tiles that intersect the viewport, as [first, last); empty when there are none.
+    std::pair<qsizetype, qsizetype> visibleTiles() const;
+    // The tile's name, type and state in words, for screen readers.
+    QString tileAccessibleName(qsizetype index) const;
+    // Opens the edit dialog for the tile at that index, as a click on it does.
+    void openTile(qsizetype index);
+
+    static QColor _getColor(const QString &type);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    // The tile whose name, box or word lies under the viewport point, or -1.
+    qsizetype _clickableTileAt(QPoint point) const;
+    qreal _tileSize() const;
+    QRectF _cellOf(qsizetype index) const;
+    void _updateGeometry();
+    void _showEditDialog(const ParkingSpaceModel &space);
+
+    const Vagas *_vagas;
+    OnVagaEditada _onVagaEditada;
+    QIcon _occupiedIcon;
+    QIcon _freeIcon;
+    qsizetype _pressedTile = -1;
+};

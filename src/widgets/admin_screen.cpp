@@ -1,0 +1,54 @@
+#include "widgets/admin_screen.h"
+
+#include "widgets/AppBarPersonalizado.h"
+#include "widgets/screen_stack.h"
+#include "widgets/side_menu.h"
+
+#include <QVBoxLayout>
+
+AdminScreen::AdminScreen(const QString &titulo, const QList<MenuEntry> &menuEntries, QWidget *parent)
+    : QWidget(parent)
+    , _menuEntries(menuEntries)
+    , _appBar(new AppBarPersonalizado(titulo, this))
+    , _sideMenu(new SideMenu(this))
+{
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_appBar);
+    layout->addStretch(1);
+
+    for (const MenuEntry &entry : _menuEntries)
+        _sideMenu->addEntry(entry.label);
+    connect(_appBar, &AppBarPersonalizado::menuPressed, _sideMenu, &SideMenu::open);
+    connect(_sideMenu, &SideMenu::entryClicked, this, &AdminScreen::_openEntry);
+}
+
+void AdminScreen::setBody(QWidget *body)
+{
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    if (_body) {
+        layout->replaceWidget(_body, body);
+        delete _body;
+    } else {
+        delete layout->takeAt(1); // the stretch that held the place
+        layout->addWidget(body, 1);
+    }
+    _body = body;
+    _sideMenu->raise();
+}
+
+void AdminScreen::_openEntry(int index)
+{
+    ScreenStack *stack = ScreenStack::of(this);
+    if (!stack)
+        return;
+    // An entry whose target does not exist yet makes no screen and does nothing.
+    if (QWidget *screen = _menuEntries.at(index).makeScreen())
+        stack->push(screen);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QString>
+
+class QLabel;
+
+// A centred bold line of two pieces, a grey question followed by a teal action word, clickable as
+// a whole (mouse, or Space when it has the focus).
+//
+// Usage:
+//     auto *link = new LinkLine(u"Nao possui uma conta? "_s, u"Cadastre-se"_s, this);
+//     connect(link, &LinkLine::clicked, this, [this] { ScreenStack::of(this)->push(new Cadastro); });
+class LinkLine : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    LinkLine(const QString &question, const QString &action, QWidget *parent = nullptr);
+
+    // The line as shown, both pieces.
+    QString text() const { return _question + _action; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    const QString _question;
+    const QString _action;
+    QLabel *_label;
+};

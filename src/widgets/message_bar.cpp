@@ -1,0 +1,73 @@
+#include "widgets/message_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+
+MessageBar::MessageBar(QWidget *parent)
+    : QFrame(parent)
+    , _label(new QLabel(this))
+{
+    setObjectName(QStringLiteral("messageBar"));
+    _label->setObjectName(QStringLiteral("messageBarText"));
+    _label->setWordWrap(true);
+    _label->setTextFormat(Qt::PlainText);
+    _label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setStyleSheet(QStringLiteral("#messageBar { background: #323232; }"
+                                 "#messageBarText { color: white; font-size: 14px; }"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(24, 14, 24, 14);
+    layout->addWidget(_label);
+
+    _timer.setSingleShot(true);
+    _timer.setInterval(displayMs);
+    connect(&_timer, &QTimer::timeout, this, &MessageBar::_showNext);
+    hide();
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool MessageBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
+        _place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void MessageBar::_place()
+{
+    const QWidget *frame = parentWidget();
+    if (!frame)
+        return;
+    const int width = frame->width();
+    const int height = layout()->totalHeightForWidth(width);
+    setGeometry(0, frame->height() - height, width, height);
+    raise();
+}
+
+void MessageBar::showMessage(const QString &text)
+{
+    _waiting.enqueue(text);
+    if (!_timer.isActive())
+        _showNext();
+}
+
+QString MessageBar::currentText() const
+{
+    return isHidden() ? QString() : _label->text();
+}
+
+void MessageBar::_showNext()
+{
+    if (_waiting.isEmpty()) {
+        _label->clear();
+        hide();
+        return;
+    }
+    const QString text = _waiting.dequeue();
+    _label->setText(text);
+    _place();
+    show();
+    _timer.start();
+    emit shown(text);
+}

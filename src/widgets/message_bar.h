@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFrame>
+#include <QQueue>
+#include <QString>
+#include <QTimer>
+
+class QLabel;
+
+// A transient message across the bottom of its parent, shown for 4 seconds. Messages that arrive while
+// one is showing wait their turn. Placed by AppFrame; screens reach it through AppFrame::showMessage.
+class MessageBar : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int displayMs = 4000;
+
+    explicit MessageBar(QWidget *parent = nullptr);
+
+    void showMessage(const QString &text);
+
+    // The message on display, or an empty text when none is.
+    QString currentText() const;
+    int waitingCount() const { return int(_waiting.size()); }
+
+signals:
+    void shown(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _showNext();
+    void _place();
+
+    QLabel *_label;
+    QTimer _timer;
+    QQueue<QString> _waiting;
+};

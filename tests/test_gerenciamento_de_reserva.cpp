@@ -1,0 +1,652 @@
+#include "app.h"
+#include "pages/gerenciamentoDeReservas.h"
+#include "pages/login.h"
+#include "pages/parking_space_order.h"
+#include "services/storage_service.h"
+#include "widgets/ListaDeVagas.h"
+#include "widgets/app_frame.h"
+#include "widgets/editar_vaga_dialog.h"
+#include "widgets/message_bar.h"
+#include "widgets/screen_stack.h"
+#include "widgets/side_menu.h"
+#include "widgets/spinner.h"
+
+#include "platform/key_value_store.h"
+#include "support/held_relay.h"
+#include "support/memory_store.h"
+#include "support/test_tls.h"
+
+#include "demo_backend.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using backend_sim::DemoBackend;
+using backend_sim::DemoEndpoint;
+using backend_sim::DemoLocation;
+using backend_sim::DemoSpace;
+
+namespace {
+
+// What the process writes to its standard output while the capture lives.
+class StdoutCapture {
+public:
+    StdoutCapture()
+    {
+        std::fflush(stdout);
+        _file.open();
+        _saved = dup(fileno(stdout));
+        dup2(_file.handle(), fileno(stdout));
+    }
+    ~StdoutCapture() { restore(); }
+
+    QString text()
+    {
+        restore();
+        _file.seek(0);
+        return QString::fromUtf8(_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (_saved < 0)
+            return;
+        std::fflush(stdout);
+        dup2(_saved, fileno(stdout));
+        close(_saved);
+        _saved = -1;
+    }
+
+    QTemporaryFile _file;
+    int _saved = -1;
+};
+
+// The client against the demo backend, with the backend's token stored as a login would have left
+// it; optionally behind a relay that holds every connection until the test lets it through.
+struct Client {
+    enum class Route { Direct, Held };
+
+    explicit Client(Route route = Route::Direct)
+        : backend(TestTls::instance().trustedServer())
+        , store(std::make_shared<MemoryStore>())
+    {
+        const QString backendUrl = QString::fromStdString(backend.baseUrl());
+        if (route == Route::Held)
+            relay = std::make_unique<HeldRelay>(quint16(backendUrl.section(u':', -1).toUInt()));
+        setBaseUrlForTests(relay ? relay->baseUrl() : backendUrl);
+        setupLocator([s = store] { return std::static_pointer_cast<ProtectedStore>(s); });
+        KeyValueStore(*store).set("authToken", backend.token());
+    }
+
+    // The window with the management screen on top of the login screen.
+    bool open()
+    {
+        app = std::make_unique<MyApp>();
+        app->resize(1280, 800);
+        app->show();
+        if (!QTest::qWaitForWindowExposed(app.get()))
+            return false;
+        // The screen holds the storage service too, besides what holds it now.
+        quietHolders = storageHolders() + 1;
+        screen = new GerenciamentoDeReserva;
+        app->frame()->push(screen);
+        return true;
+    }
+
+    // Calls hold the storage service while they run; with none under way only the registry, the
+    // sign-in services and the screen hold it.
+    static long storageHolders() { return getIt().get<StorageService>().use_count(); }
+    bool callsUnderWay() const { return storageHolders() > quietHolders; }
+
+    std::vector<backend_sim::ReceivedRequest> updates() const
+    {
+        std::vector<backend_sim::ReceivedRequest> patches;
+        for (const auto &request : backend.requests()) {
+            if (request.method == "PATCH")
+                patches.push_back(request);
+        }
+        return patches;
+    }
+
+    template<typename W>
+    W *find(const QString &name) const
+    {
+        return screen->findChild<W *>(name);
+    }
+    QComboBox *locationField() const { return find<QComboBox>(u"locationField"_s); }
+    ListaDeVagas *grid() const { return find<ListaDeVagas>(u"listaDeVagas"_s); }
+    QWidget *spinner() const { return find<Spinner>(u"loadingIndicator"_s); }
+    QPushButton *salvarAlteracoes() const { return find<QPushButton>(u"salvarAlteracoesButton"_s); }
+    MessageBar *messageBar() const { return app->frame()->messageBar(); }
+    EditarVagaDialog *dialog() const { return app->findChild<EditarVagaDialog *>(u"editarVagaDialog"_s); }
+    bool showsGrid() const { return grid()->isVisible() && !spinner()->isVisible(); }
+
+    // Opens the drop-down and picks the entry with the keyboard, as a user may. (A click right
+    // after the list opens is taken for the end of the click that opened it.)
+    static bool pick(QComboBox *combo, int index)
+    {
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QAbstractItemView *view = combo->view();
+        if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
+            return false;
+        QTest::keyClick(view, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        return QTest::qWaitFor([view] { return !view->isVisible(); }, 5000);
+    }
+
+    bool choose(int index) { return pick(locationField(), index); }
+
+    bool chooseAndWait(int index)
+    {
+        const int loads = backend.requestCount(DemoEndpoint::LocationList);
+        return choose(index) && QTest::qWaitFor([&] {
+                   return backend.requestCount(DemoEndpoint::LocationList) > loads && showsGrid() && !callsUnderWay();
+               }, 15000);
+    }
+
+    // The tile of the space with that name, by what the grid tells screen readers.
+    qsizetype tileOf(const QString &name) const
+    {
+        const QString prefix = u"Vaga "_s + name + u", "_s;
+        for (qsizetype i = 0; i < grid()->tileCount(); ++i) {
+            if (grid()->tileAccessibleName(i).startsWith(prefix))
+                return i;
+        }
+        return -1;
+    }
+
+    // Scrolls the tile into view and clicks its box; returns the dialog it opens.
+    EditarVagaDialog *openTile(qsizetype index)
+    {
+        ListaDeVagas *lista = grid();
+        lista->verticalScrollBar()->setValue(int(index / ListaDeVagas::columns) * lista->tileRect(0).height());
+        const QRect cell = lista->tileRect(index);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, QPoint(cell.center().x(), cell.top() + 40));
+        return dialog();
+    }
+
+    // Opens the tile's dialog, sets what is given and presses "Salvar".
+    bool edit(qsizetype index, std::optional<int> typeIndex, std::optional<QString> floorText, bool flipOccupied)
+    {
+        EditarVagaDialog *editor = openTile(index);
+        if (!editor)
+            return false;
+        if (typeIndex && !pick(editor->findChild<QComboBox *>(u"typeField"_s), *typeIndex))
+            return false;
+        if (floorText) {
+            auto *floor = editor->findChild<QLineEdit *>(u"floorField"_s);
+            floor->selectAll();
+            QTest::keyClick(floor, Qt::Key_Backspace);
+            QTest::keyClicks(floor, *floorText);
+        }
+        if (flipOccupied)
+            QTest::mouseClick(editor->findChild<QCheckBox *>(u"occupiedBox"_s), Qt::LeftButton);
+        QTest::mouseClick(editor->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
+        return QTest::qWaitFor([this] { return dialog() == nullptr; }, 5000);
+    }
+
+    DemoBackend backend;
+    std::shared_ptr<MemoryStore> store;
+    std::unique_ptr<HeldRelay> relay;
+    std::unique_ptr<MyApp> app;
+    GerenciamentoDeReserva *screen = nullptr;
+    long quietHolders = 0;
+};
+
+nlohmann::json bodyOf(const backend_sim::ReceivedRequest &request)
+{
+    return nlohmann::json::parse(request.body);
+}
+
+std::string updateTarget(const DemoSpace &space)
+{
+    return "/ParkingSpace?id=" + space.id;
+}
+
+QString failureText(const QString &error)
+{
+    return u"Erro ao salvar alterações: Exception: Erro na comunicação com a API: Exception: Erro ao salvar alterações: "_s
+        + error;
+}
+
+} // namespace
+
+class TestGerenciamentoDeReserva : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void opensLoadingThenShowsTheLocationsAndAnEmptyGrid()
+    {
+        Client client(Client::Route::Held);
+        QVERIFY(client.open());
+        QCOMPARE(client.app->frame()->stack()->top(), client.screen);
+        QCOMPARE(client.screen->findChild<QLabel *>(u"appBarTitle"_s)->text(), u"Gerenciamento de reservas"_s);
+        QVERIFY(client.spinner()->isVisible());
+        QVERIFY(!client.grid()->isVisible());
+        QVERIFY(!client.salvarAlteracoes()->isVisible());
+        QCOMPARE(client.locationField()->placeholderText(), u"Selecionar localização"_s);
+        QCOMPARE(client.locationField()->count(), 0);
+        // Nothing to choose yet: the list does not open.
+        QTest::mouseClick(client.locationField(), Qt::LeftButton);
+        QVERIFY(!client.locationField()->view()->isVisible());
+
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release();
+        QTRY_VERIFY(client.showsGrid());
+
+        const auto requests = client.backend.requests();
+        QCOMPARE(requests.size(), size_t(1));
+        QCOMPARE(requests[0].method, std::string("POST"));
+        QCOMPARE(requests[0].target, std::string("/Location/list"));
+        QCOMPARE(requests[0].body, std::string(R"({"locationIds":[],"includeParkingSpaces":true})"));
+        QCOMPARE(requests[0].header("Authorization"), std::optional("Bearer " + client.backend.token()));
+
+        const auto locations = client.backend.locations();
+        QCOMPARE(client.locationField()->count(), int(locations.size()));
+        for (size_t i = 0; i < locations.size(); ++i)
+            QCOMPARE(client.locationField()->itemText(int(i)), QString::fromStdString(locations[i].name));
+        QCOMPARE(client.locationField()->currentIndex(), -1);
+        QCOMPARE(client.grid()->tileCount(), 0);
+
+        QStringList legend;
+        for (QLabel *label : client.screen->findChildren<QLabel *>(u"legendaLabel"_s))
+            legend << label->text();
+        QCOMPARE(legend, (QStringList{u"Elétrico"_s, u"Combustão"_s, u"Outros"_s}));
+        QVERIFY(client.salvarAlteracoes()->isVisible() && client.salvarAlteracoes()->isEnabled());
+        QCOMPARE(client.salvarAlteracoes()->text(), u"Salvar Alterações"_s);
+
+        // The panel: 500 x 500, centred below the title bar.
+        QWidget *panel = client.find<QWidget>(u"reservasPanel"_s);
+        QCOMPARE(panel->size(), QSize(500, 500));
+        const QPoint centre = panel->mapTo(client.screen, panel->rect().center());
+        QVERIFY(qAbs(centre.x() - client.screen->width() / 2) <= 1);
+    }
+
+    void saveWithNothingPendingSendsNothing()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
+        QVERIFY(client.updates().empty());
+    }
+
+    void firstLoadFailsSilently_data()
+    {
+        QTest::addColumn<bool>("withToken");
+        QTest::newRow("refused") << true;
+        QTest::newRow("no token") << false;
+    }
+
+    void firstLoadFailsSilently()
+    {
+        QFETCH(bool, withToken);
+        Client client;
+        if (withToken)
+            client.backend.failRequest(DemoEndpoint::LocationList, 1, 500, "indisponível");
+        else
+            client.store->remove();
+        QVERIFY(client.open());
+        QTRY_COMPARE(client.backend.requestCount(DemoEndpoint::LocationList), withToken ? 1 : 0);
+        QTRY_VERIFY(!client.callsUnderWay());
+
+        QVERIFY(client.spinner()->isVisible());
+        QVERIFY(!client.grid()->isVisible());
+        QCOMPARE(client.locationField()->count(), 0);
+        QVERIFY(client.messageBar()->currentText().isEmpty());
+        QTest::mouseClick(client.locationField(), Qt::LeftButton);
+        QVERIFY(!client.locationField()->view()->isVisible());
+        // No retry follows.
+        QCOMPARE(client.backend.requestCount(DemoEndpoint::LocationList), withToken ? 1 : 0);
+    }
+
+    void choosingALocationShowsItsSpacesInDisplayOrder()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(0));
+        QCOMPARE(client.locationField()->currentText(), QString::fromStdString(client.backend.locations()[0].name));
+
+        const DemoLocation location = client.backend.locations()[0];
+        QCOMPARE(client.grid()->tileCount(), qsizetype(location.parkingSpaces.size()));
+        std::vector<ParkingSpaceModel> expected;
+        for (const DemoSpace &space : location.parkingSpaces)
+            expected.emplace_back(QString::fromStdString(space.id), space.floor, QString::fromStdString(space.name),
+                                  space.isOccupied, QString::fromStdString(space.type));
+        sortParkingSpaces(expected);
+        for (size_t i = 0; i < expected.size(); ++i)
+            QVERIFY(client.grid()->tileAccessibleName(qsizetype(i)).startsWith(u"Vaga "_s + expected[i].name() + u", "_s));
+
+        const qsizetype nine = client.tileOf(u"Vaga 9"_s), ten = client.tileOf(u"Vaga 10"_s),
+                        hundred = client.tileOf(u"Vaga 100"_s);
+        QVERIFY(nine >= 0 && ten >= 0 && hundred >= 0);
+        QVERIFY(nine < ten && ten < hundred);
+        QVERIFY(client.tileOf(u"B2"_s) < client.tileOf(u"A10"_s));
+    }
+
+    void anEditChangesTheTileInPlaceAndTheSaveSendsIt()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(0));
+
+        const DemoSpace before = client.backend.locations()[0].parkingSpaces[0]; // an "Electric" space
+        const qsizetype tile = client.tileOf(QString::fromStdString(before.name));
+        QVERIFY(tile >= 0);
+        QVERIFY(client.edit(tile, 1, u"-2"_s, true));
+
+        const QString occupancy = before.isOccupied ? u"Livre"_s : u"Ocupado"_s;
+        QCOMPARE(client.grid()->tileAccessibleName(tile),
+                 u"Vaga %1, tipo Combustão, %2"_s.arg(QString::fromStdString(before.name), occupancy));
+        QVERIFY(client.updates().empty());
+
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
+        const auto updates = client.updates();
+        QCOMPARE(updates.size(), size_t(1));
+        QCOMPARE(updates[0].target, updateTarget(before));
+        QCOMPARE(updates[0].body, nlohmann::ordered_json({{"floor", -2}, {"parkingSpaceName", before.name}, {"parkingSpaceType", 1},
+                                                  {"isOccupied", !before.isOccupied}})
+                                      .dump());
+        const auto after = client.backend.space(before.id);
+        QVERIFY(after);
+        QCOMPARE(after->floor, -2);
+        QCOMPARE(after->type, std::string("Combustion"));
+
+        // Nothing is pending any more.
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.messageBar()->waitingCount(), 1);
+        QCOMPARE(client.updates().size(), size_t(1));
+    }
+
+    void editingOneSpaceTwiceSendsTwoUpdatesInOrder()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(1));
+        const DemoSpace space = client.backend.locations()[1].parkingSpaces[5];
+        const qsizetype tile = client.tileOf(QString::fromStdString(space.name));
+        QVERIFY(client.edit(tile, 0, u"7"_s, false));
+        QVERIFY(client.edit(tile, 2, u"0x10"_s, false));
+
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
+        const auto updates = client.updates();
+        QCOMPARE(updates.size(), size_t(2));
+        QCOMPARE(bodyOf(updates[0])["floor"].get<int>(), 7);
+        QCOMPARE(bodyOf(updates[0])["parkingSpaceType"].get<int>(), 0);
+        QCOMPARE(bodyOf(updates[1])["floor"].get<int>(), 16);
+        QCOMPARE(bodyOf(updates[1])["parkingSpaceType"].get<int>(), 2);
+        QCOMPARE(client.backend.space(space.id)->floor, 16);
+        QCOMPARE(client.backend.space(space.id)->type, std::string("Pcd"));
+    }
+
+    void theThirdOfFiveRefusedStopsTheWalkAndKeepsAllFive()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(0));
+        const auto spaces = client.backend.locations()[0].parkingSpaces;
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[size_t(i)].name)), std::nullopt,
+                                QString::number(10 + i), false));
+
+        client.backend.failRequest(DemoEndpoint::ParkingSpaceUpdate, 3, 409, "Vaga em uso");
+        StdoutCapture output;
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.messageBar()->currentText(), failureText(u"Vaga em uso"_s));
+        QCOMPARE(output.text(), failureText(u"Vaga em uso"_s) + u'\n');
+
+        auto updates = client.updates();
+        QCOMPARE(updates.size(), size_t(3));
+        for (size_t i = 0; i < 3; ++i)
+            QCOMPARE(updates[i].target, updateTarget(spaces[i]));
+        QCOMPARE(client.backend.space(spaces[0].id)->floor, 10);
+        QCOMPARE(client.backend.space(spaces[1].id)->floor, 11);
+        QCOMPARE(client.backend.space(spaces[2].id)->floor, spaces[2].floor);
+        QCOMPARE(client.backend.space(spaces[3].id)->floor, spaces[3].floor);
+
+        // All five are still pending: the next save sends them again, in order.
+        client.backend.clearRequests();
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.updates().size(), size_t(5));
+        QTRY_VERIFY(!client.callsUnderWay());
+        updates = client.updates();
+        for (size_t i = 0; i < 5; ++i) {
+            QCOMPARE(updates[i].target, updateTarget(spaces[i]));
+            QCOMPARE(client.backend.space(spaces[i].id)->floor, std::int64_t(10 + i));
+        }
+    }
+
+    void withoutATokenTheSaveFailsAndSendsNothing()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(0));
+        QVERIFY(client.edit(0, std::nullopt, std::nullopt, true));
+        client.store->remove();
+
+        StdoutCapture output;
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        const QString expected = u"Erro ao salvar alterações: Exception: Usuário não autenticado"_s;
+        QTRY_COMPARE(client.messageBar()->currentText(), expected);
+        QCOMPARE(output.text(), expected + u'\n');
+        QVERIFY(client.updates().empty());
+    }
+
+    // Edits not saved stay pending across loads of any location; choosing the chosen location
+    // again reloads it, so the grid shows the backend's values.
+    void pendingEditsSurviveLoadsAndChoosingAgainReloads()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(0));
+        const DemoSpace space = client.backend.locations()[0].parkingSpaces[1];
+        const qsizetype tile = client.tileOf(QString::fromStdString(space.name));
+        const QString shownBefore = client.grid()->tileAccessibleName(tile);
+        QVERIFY(client.edit(tile, std::nullopt, std::nullopt, true));
+        QVERIFY(client.grid()->tileAccessibleName(tile) != shownBefore);
+
+        QVERIFY(client.chooseAndWait(0));
+        QCOMPARE(client.backend.requestCount(DemoEndpoint::LocationList), 3);
+        QCOMPARE(client.grid()->tileAccessibleName(tile), shownBefore);
+
+        QVERIFY(client.chooseAndWait(2));
+        QCOMPARE(client.grid()->tileCount(), qsizetype(client.backend.locations()[2].parkingSpaces.size()));
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
+        const auto updates = client.updates();
+        QCOMPARE(updates.size(), size_t(1));
+        QCOMPARE(updates[0].target, updateTarget(space));
+        QCOMPARE(client.backend.space(space.id)->isOccupied, !space.isOccupied);
+    }
+
+    void aFailedLoadOfSpacesKeepsTheIndicator()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(0));
+        client.backend.failRequest(DemoEndpoint::LocationList, 1, 503, "manutenção");
+        QVERIFY(client.choose(1));
+        QTRY_COMPARE(client.backend.requestCount(DemoEndpoint::LocationList), 3);
+        QTRY_VERIFY(!client.callsUnderWay());
+        QVERIFY(client.spinner()->isVisible());
+        QVERIFY(!client.grid()->isVisible());
+        QVERIFY(client.messageBar()->currentText().isEmpty());
+        // The drop-down keeps its entries and choice, and a new choice loads again.
+        QCOMPARE(client.locationField()->currentIndex(), 1);
+        QVERIFY(client.chooseAndWait(1));
+        QCOMPARE(client.grid()->tileCount(), qsizetype(client.backend.locations()[1].parkingSpaces.size()));
+    }
+
+    // Each load, as it ends, shows the location chosen at that moment, from its own fresh list.
+    void overlappingLoadsShowTheLocationChosenWhenEachEnds()
+    {
+        Client client(Client::Route::Held);
+        QVERIFY(client.open());
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release();
+        QTRY_VERIFY(client.showsGrid());
+
+        QVERIFY(client.choose(0));
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        QVERIFY(client.choose(2));
+        QTRY_COMPARE(client.relay->heldCount(), 2);
+        QVERIFY(client.spinner()->isVisible());
+
+        const auto locations = client.backend.locations();
+        client.relay->release(0); // the load started for the first location ends first
+        QTRY_VERIFY(client.showsGrid());
+        QCOMPARE(client.grid()->tileCount(), qsizetype(locations[2].parkingSpaces.size()));
+
+        // An edit, not saved, shows until the later load ends with the backend's values.
+        const DemoSpace edited = locations[2].parkingSpaces[0];
+        const qsizetype tile = client.tileOf(QString::fromStdString(edited.name));
+        const QString backendValues = client.grid()->tileAccessibleName(tile);
+        QVERIFY(client.edit(tile, std::nullopt, std::nullopt, true));
+        QVERIFY(client.grid()->tileAccessibleName(tile) != backendValues);
+
+        client.relay->release(0); // the load started for the last location
+        QTRY_COMPARE(client.grid()->tileAccessibleName(tile), backendValues);
+        QCOMPARE(client.locationField()->currentIndex(), 2);
+        QCOMPARE(client.backend.requestCount(DemoEndpoint::LocationList), 3);
+    }
+
+    void anEditDuringAWalkFailsItOnceTheUpdateUnderWayEnds()
+    {
+        Client client(Client::Route::Held);
+        QVERIFY(client.open());
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release();
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.choose(0));
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release();
+        QTRY_VERIFY(client.showsGrid());
+
+        const auto spaces = client.backend.locations()[0].parkingSpaces;
+        QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[0].name)), std::nullopt, u"1"_s, false));
+
+        StdoutCapture output;
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        // The grid and its dialog stay usable while the update is under way.
+        QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[1].name)), std::nullopt, u"2"_s, false));
+        client.relay->release();
+
+        QTRY_VERIFY(client.messageBar()->currentText().startsWith(u"Erro ao salvar alterações: "_s));
+        const QString message = client.messageBar()->currentText();
+        QVERIFY(message != u"Erro ao salvar alterações: "_s);
+        QCOMPARE(output.text(), message + u'\n');
+        // The update under way was sent and ended; nothing more was.
+        QCOMPARE(client.updates().size(), size_t(1));
+        QCOMPARE(client.backend.space(spaces[0].id)->floor, 1);
+
+        // Both edits are pending, the new one included.
+        client.backend.clearRequests();
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release();
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release();
+        QTRY_COMPARE(client.backend.space(spaces[1].id)->floor, 2);
+        const auto updates = client.updates();
+        QCOMPARE(updates.size(), size_t(2));
+        QCOMPARE(updates[0].target, updateTarget(spaces[0]));
+        QCOMPARE(updates[1].target, updateTarget(spaces[1]));
+    }
+
+    void twoWalksAtOnceEachReportTheirOwnOutcome()
+    {
+        Client client(Client::Route::Held);
+        QVERIFY(client.open());
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release();
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.choose(0));
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release();
+        QTRY_VERIFY(client.showsGrid());
+        const DemoSpace space = client.backend.locations()[0].parkingSpaces[2];
+        QVERIFY(client.edit(client.tileOf(QString::fromStdString(space.name)), std::nullopt, u"5"_s, false));
+
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.relay->heldCount(), 2);
+        client.relay->release(1);
+        client.relay->release(0);
+        QTRY_COMPARE(client.messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
+        QTRY_COMPARE(client.messageBar()->waitingCount(), 1);
+        QCOMPARE(client.updates().size(), size_t(2));
+        QTRY_VERIFY(!client.callsUnderWay());
+
+        // Both walks emptied the pending edits: a third sends nothing.
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.messageBar()->waitingCount(), 2);
+        QCOMPARE(client.relay->heldCount(), 0);
+        QCOMPARE(client.updates().size(), size_t(2));
+    }
+
+    void aSuccessfulLoginOpensTheScreen()
+    {
+        Client client;
+        client.store->remove();
+        client.app = std::make_unique<MyApp>();
+        client.app->resize(1280, 800);
+        client.app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(client.app.get()));
+        auto *login = qobject_cast<Login *>(client.app->frame()->stack()->top());
+        QVERIFY(login);
+        QTest::keyClicks(login->findChild<QLineEdit *>(u"emailField"_s), QString::fromLatin1(DemoBackend::demoEmail));
+        QTest::keyClicks(login->findChild<QLineEdit *>(u"senhaField"_s), QString::fromLatin1(DemoBackend::demoPassword));
+        QTest::mouseClick(login->findChild<QPushButton *>(u"loginButton"_s), Qt::LeftButton);
+
+        QTRY_VERIFY(qobject_cast<GerenciamentoDeReserva *>(client.app->frame()->stack()->top()));
+        client.screen = qobject_cast<GerenciamentoDeReserva *>(client.app->frame()->stack()->top());
+        QTRY_VERIFY(client.showsGrid());
+        QCOMPARE(client.locationField()->count(), int(client.backend.locations().size()));
+    }
+
+    void menuListsTheOtherScreens()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QStringList labels;
+        for (QPushButton *entry : client.screen->findChild<SideMenu *>()->entries())
+            labels << entry->text();
+        QCOMPARE(labels, (QStringList{u"Localizacao Cadastro"_s, u"Genreciamento de Premios"_s}));
+    }
+};
+
+QTEST_MAIN(TestGerenciamentoDeReserva)
+#include "test_gerenciamento_de_reserva.moc"

@@ -1,0 +1,351 @@
+#include "models/LocationModel.h"
+#include "models/ParkingSpaceModel.h"
+#include "models/strict_json.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+char *toString(const ParkingSpaceModel &space)
+{
+    return QTest::toString(QStringLiteral("{id %1, floor %2, name %3, occupied %4, type %5}")
+                               .arg(space.id())
+                               .arg(space.floor())
+                               .arg(space.name())
+                               .arg(space.isOccupied())
+                               .arg(space.type()));
+}
+
+namespace {
+
+// A JSON object written member by member, so that a row can change one member of a valid object.
+using Members = std::vector<std::pair<std::string, std::string>>;
+
+std::string objectText(const Members &members)
+{
+    std::string text = "{";
+    for (const auto &[key, value] : members) {
+        if (text.size() > 1)
+            text += ',';
+        text += '"' + key + "\":" + value;
+    }
+    return text + '}';
+}
+
+Members with(Members members, const std::string &key, const std::string &value)
+{
+    for (auto &member : members) {
+        if (member.first == key) {
+            member.second = value;
+            return members;
+        }
+    }
+    members.emplace_back(key, value);
+    return members;
+}
+
+Members without(Members members, const std::string &key)
+{
+    std::erase_if(members, [&key](const auto &member) { return member.first == key; });
+    return members;
+}
+
+const Members validSpace{{"id", "\"s-1\""},
+                         {"floor", "2"},
+                         {"name", "\"A-01\""},
+                         {"isOccupied", "false"},
+                         {"type", "\"Electric\""}};
+
+const Members validLocation{{"id", "\"loc-1\""},
+                            {"name", "\"Centro\""},
+                            {"address", "\"Rua A, 10\""},
+                            {"reservationGraceInMinutes", "15"},
+                            {"cancellationFeeRate", "10"},
+                            {"reservationFeeRate", "5"},
+                            {"hourlyParkingRate", "12"},
+                            {"parkingSpaces", "[]"}};
+
+// Reads one JSON object text with Record::fromJson.
+template<typename Record>
+Record readRecord(const std::string &json)
+{
+    simdjson::padded_string text(json);
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    strict_json::check(parser.iterate(text).get(document));
+    JsonObject object;
+    strict_json::check(document.get_object().get(object.object));
+    return Record::fromJson(object);
+}
+
+// The failure text of reading, or nothing when it succeeds.
+template<typename Read>
+std::optional<QString> failureOf(Read read)
+{
+    try {
+        read();
+    } catch (const PlatformError &e) {
+        return e.textForm();
+    }
+    return std::nullopt;
+}
+
+struct ExpectedLocation {
+    QString id;
+    QString name;
+    QString address;
+    qint64 reservationGraceInMinutes;
+    qint64 cancellationFeeRate;
+    qint64 reservationFeeRate;
+    qint64 hourlyParkingRate;
+    std::vector<ParkingSpaceModel> parkingSpaces;
+};
+
+const ExpectedLocation validLocationRecord{
+    QStringLiteral("loc-1"), QStringLiteral("Centro"), QStringLiteral("Rua A, 10"), 15, 10, 5, 12, {}};
+
+ParkingSpaceModel space(const char *id, qint64 floor, const char *name, bool occupied, const char *type)
+{
+    return ParkingSpaceModel(QString::fromUtf8(id), floor, QString::fromUtf8(name), occupied, QString::fromUtf8(type));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::string)
+using MaybeSpace = std::optional<ParkingSpaceModel>;
+Q_DECLARE_METATYPE(MaybeSpace)
+using MaybeLocation = std::optional<ExpectedLocation>;
+Q_DECLARE_METATYPE(MaybeLocation)
+
+class TestRecords : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void parkingSpaceFromJson_data()
+    {
+        QTest::addColumn<std::string>("json");
+        QTest::addColumn<MaybeSpace>("expected");
+        QTest::addColumn<QString>("failureNames"); // a text the failure must contain
+
+        const auto good = [](const char *row, const Members &members, const ParkingSpaceModel &expected) {
+            QTest::newRow(row) << objectText(members) << MaybeSpace(expected) << QString();
+        };
+        const auto bad = [](const char *row, const std::string &json, const char *failureNames) {
+            QTest::newRow(row) << json << MaybeSpace() << QString::fromUtf8(failureNames);
+        };
+
+        good("all five fields", validSpace, space("s-1", 2, "A-01", false, "Electric"));
+        good("occupied, Combustion", with(with(validSpace, "isOccupied", "true"), "type", "\"Combustion\""),
+             space("s-1", 2, "A-01", true, "Combustion"));
+        good("lower-case electric kept as sent", with(validSpace, "type", "\"electric\""),
+             space("s-1", 2, "A-01", false, "electric"));
+        good("empty type kept", with(validSpace, "type", "\"\""), space("s-1", 2, "A-01", false, ""));
+        good("unknown keys of every kind ignored",
+             with(with(with(validSpace, "extra", R"({"a":[1,2.5,null,true,"x"],"b":{}})"), "note", "null"), "n",
+                  "1e300"),
+             space("s-1", 2, "A-01", false, "Electric"));
+        QTest::newRow("keys in another order")
+            << std::string(R"({"type":"Pcd","isOccupied":true,"name":"B","floor":-1,"id":"x"})")
+            << MaybeSpace(space("x", -1, "B", true, "Pcd")) << QString();
+        good("escaped and non-ASCII texts", with(with(validSpace, "id", "\"a\\\"b\\\\c\\u00e9\""), "name", "\"Vaga çã\""),
+             space("a\"b\\cé", 2, "Vaga çã", false, "Electric"));
+        good("escaped key", without(with(validSpace, "\\u0066loor", "7"), "floor"),
+             space("s-1", 7, "A-01", false, "Electric"));
+        good("keys that begin or end like named ones", with(with(with(validSpace, "floors", "\"x\""), "flo", "[]"), "xid", "1"),
+             space("s-1", 2, "A-01", false, "Electric"));
+        QTest::newRow("blanks around every token")
+            << std::string(" {\n \"id\" : \"s-1\" ,\t\"floor\"\r\n: 2 , \"name\":\"A-01\"  , \"isOccupied\" : false ,\"type\" : \"Pcd\" \n} ")
+            << MaybeSpace(space("s-1", 2, "A-01", false, "Pcd")) << QString();
+        good("text ending in an escaped quote", with(validSpace, "name", "\"A \\\"B\\\"\""),
+             space("s-1", 2, "A \"B\"", false, "Electric"));
+        good("known type written with an escape", with(validSpace, "type", "\"\\u0045lectric\""),
+             space("s-1", 2, "A-01", false, "Electric"));
+        good("floor -0 is the integer 0", with(validSpace, "floor", "-0"), space("s-1", 0, "A-01", false, "Electric"));
+        good("largest floor", with(validSpace, "floor", "9223372036854775807"),
+             space("s-1", 9223372036854775807LL, "A-01", false, "Electric"));
+        good("smallest floor", with(validSpace, "floor", "-9223372036854775808"),
+             space("s-1", -9223372036854775807LL - 1, "A-01", false, "Electric"));
+
+        bad("floor 3.0", objectText(with(validSpace, "floor", "3.0")), "\"floor\"");
+        bad("floor 1e2", objectText(with(validSpace, "floor", "1e2")), "\"floor\"");
+        bad("floor -0.0", objectText(with(validSpace, "floor", "-0.0")), "\"floor\"");
+        bad("floor as text", objectText(with(validSpace, "floor", "\"3\"")), "\"floor\"");
+        bad("floor above int64", objectText(with(validSpace, "floor", "9223372036854775808")), "\"floor\"");
+        bad("floor below int64", objectText(with(validSpace, "floor", "-9223372036854775809")), "\"floor\"");
+        bad("floor true", objectText(with(validSpace, "floor", "true")), "\"floor\"");
+        bad("isOccupied 1", objectText(with(validSpace, "isOccupied", "1")), "\"isOccupied\"");
+        bad("isOccupied as text", objectText(with(validSpace, "isOccupied", "\"true\"")), "\"isOccupied\"");
+        bad("type null", objectText(with(validSpace, "type", "null")), "\"type\"");
+        bad("type number", objectText(with(validSpace, "type", "2")), "\"type\"");
+        bad("name array", objectText(with(validSpace, "name", "[\"A\"]")), "\"name\"");
+        bad("id object", objectText(with(validSpace, "id", "{}")), "\"id\"");
+        bad("key written twice", objectText(validSpace).insert(1, "\"floor\":1,"), "\"floor\"");
+        bad("key written twice, once escaped", objectText(validSpace).insert(1, "\"\\u0066loor\":1,"), "\"floor\"");
+        bad("malformed unknown value", objectText(with(validSpace, "extra", "tru")), "");
+        bad("malformed string escape", objectText(with(validSpace, "name", R"("a\x")")), "");
+        bad("unknown value nested too deep",
+            objectText(with(validSpace, "extra", std::string(2000, '[') + std::string(2000, ']'))), "");
+        for (const auto &[key, value] : validSpace) {
+            const std::string absent = "absent " + key;
+            const std::string null = "null " + key;
+            bad(absent.c_str(), objectText(without(validSpace, key)), ('"' + key + '"').c_str());
+            bad(null.c_str(), objectText(with(validSpace, key, "null")), ('"' + key + '"').c_str());
+        }
+    }
+
+    void parkingSpaceFromJson()
+    {
+        QFETCH(std::string, json);
+        QFETCH(MaybeSpace, expected);
+        QFETCH(QString, failureNames);
+
+        std::optional<ParkingSpaceModel> read;
+        const auto failure = failureOf([&] { read = readRecord<ParkingSpaceModel>(json); });
+        if (expected) {
+            QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+            QCOMPARE(*read, *expected);
+        } else {
+            QVERIFY2(failure, "read although it should fail");
+            QVERIFY2(failure->contains(failureNames), qPrintable(*failure));
+        }
+    }
+
+    // A list can hold a million spaces: the known types share one text instead of a copy each.
+    void knownTypesShareTheirText()
+    {
+        const auto first = readRecord<ParkingSpaceModel>(objectText(validSpace));
+        const auto second = readRecord<ParkingSpaceModel>(objectText(with(validSpace, "id", "\"s-2\"")));
+        QCOMPARE(first.type(), QStringLiteral("Electric"));
+        QCOMPARE(first.type().constData(), second.type().constData());
+    }
+
+    void locationFromJson_data()
+    {
+        QTest::addColumn<std::string>("json");
+        QTest::addColumn<MaybeLocation>("expected");
+        QTest::addColumn<QString>("failureNames");
+
+        const auto bad = [](const std::string &row, const Members &members, const char *failureNames) {
+            QTest::newRow(row.c_str()) << objectText(members) << MaybeLocation() << QString::fromUtf8(failureNames);
+        };
+
+        QTest::newRow("no spaces") << objectText(validLocation) << MaybeLocation(validLocationRecord) << QString();
+        auto withSpaces = validLocationRecord;
+        withSpaces.parkingSpaces = {space("s-2", 1, "B", true, "Pcd"), space("s-1", 0, "A", false, "Combustion")};
+        QTest::newRow("spaces in array order")
+            << objectText(with(validLocation, "parkingSpaces",
+                               R"([{"id":"s-2","floor":1,"name":"B","isOccupied":true,"type":"Pcd"},)"
+                               R"({"id":"s-1","floor":0,"name":"A","isOccupied":false,"type":"Combustion"}])"))
+            << MaybeLocation(withSpaces) << QString();
+        QTest::newRow("unknown keys ignored")
+            << objectText(with(with(validLocation, "latitude", "-23.5"), "owner", R"({"id":7})"))
+            << MaybeLocation(validLocationRecord) << QString();
+        auto extremes = validLocationRecord;
+        extremes.reservationGraceInMinutes = 0;
+        extremes.hourlyParkingRate = -9223372036854775807LL - 1;
+        QTest::newRow("integers at the edges")
+            << objectText(with(with(validLocation, "reservationGraceInMinutes", "-0"), "hourlyParkingRate",
+                               "-9223372036854775808"))
+            << MaybeLocation(extremes) << QString();
+
+        bad("address null", with(validLocation, "address", "null"), "\"address\"");
+        bad("hourlyParkingRate 12.5", with(validLocation, "hourlyParkingRate", "12.5"), "\"hourlyParkingRate\"");
+        bad("cancellationFeeRate as text", with(validLocation, "cancellationFeeRate", "\"10\""),
+            "\"cancellationFeeRate\"");
+        bad("reservationFeeRate 5e0", with(validLocation, "reservationFeeRate", "5e0"), "\"reservationFeeRate\"");
+        bad("parkingSpaces object", with(validLocation, "parkingSpaces", "{}"), "\"parkingSpaces\"");
+        bad("parkingSpaces holding a number", with(validLocation, "parkingSpaces", "[1]"), "\"parkingSpaces\"");
+        bad("parkingSpaces holding null", with(validLocation, "parkingSpaces", "[null]"), "\"parkingSpaces\"");
+        bad("one bad space among good ones",
+            with(validLocation, "parkingSpaces",
+                 "[" + objectText(validSpace) + "," + objectText(with(validSpace, "floor", "3.0")) + "]"),
+            "\"floor\"");
+        for (const auto &[key, value] : validLocation) {
+            bad("absent " + key, without(validLocation, key), ('"' + key + '"').c_str());
+            bad("null " + key, with(validLocation, key, "null"), ('"' + key + '"').c_str());
+        }
+    }
+
+    void locationFromJson()
+    {
+        QFETCH(std::string, json);
+        QFETCH(MaybeLocation, expected);
+        QFETCH(QString, failureNames);
+
+        std::optional<LocationModel> read;
+        const auto failure = failureOf([&] { read = readRecord<LocationModel>(json); });
+        if (!expected) {
+            QVERIFY2(failure, "read although it should fail");
+            QVERIFY2(failure->contains(failureNames), qPrintable(*failure));
+            return;
+        }
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        QCOMPARE(read->id(), expected->id);
+        QCOMPARE(read->name(), expected->name);
+        QCOMPARE(read->address(), expected->address);
+        QCOMPARE(read->reservationGraceInMinutes(), expected->reservationGraceInMinutes);
+        QCOMPARE(read->cancellationFeeRate(), expected->cancellationFeeRate);
+        QCOMPARE(read->reservationFeeRate(), expected->reservationFeeRate);
+        QCOMPARE(read->hourlyParkingRate(), expected->hourlyParkingRate);
+        QCOMPARE(read->parkingSpaces(), expected->parkingSpaces);
+    }
+
+    // The management screen sorts a location's spaces in place and replaces single ones.
+    void locationSpacesCanBeRearranged()
+    {
+        auto location = readRecord<LocationModel>(objectText(with(
+            validLocation, "parkingSpaces", "[" + objectText(validSpace) + "," + objectText(with(validSpace, "id", "\"s-2\"")) + "]")));
+        std::swap(location.parkingSpaces()[0], location.parkingSpaces()[1]);
+        location.parkingSpaces()[1] = space("s-1", 9, "A-01", true, "Pcd");
+        const LocationModel copy = location;
+        QCOMPARE(copy.parkingSpaces().front().id(), QStringLiteral("s-2"));
+        QCOMPARE(copy.parkingSpaces().back(), space("s-1", 9, "A-01", true, "Pcd"));
+    }
+
+    void objectArrayDocument_data()
+    {
+        QTest::addColumn<std::string>("json");
+        QTest::addColumn<int>("locations"); // -1: the document fails
+
+        const std::string location = objectText(validLocation);
+        QTest::newRow("empty array") << std::string("[]") << 0;
+        QTest::newRow("two locations, blanks around") << " [" + location + "," + location + "]\n" << 2;
+        QTest::newRow("object") << location << -1;
+        QTest::newRow("null") << std::string("null") << -1;
+        QTest::newRow("number") << std::string("3") << -1;
+        QTest::newRow("array of numbers") << std::string("[1]") << -1;
+        QTest::newRow("one bad location") << "[" + location + "," + objectText(without(validLocation, "id")) + "]" << -1;
+        QTest::newRow("second document after it") << std::string("[] []") << -1;
+        QTest::newRow("stray bracket after it") << std::string("[]]") << -1;
+        QTest::newRow("text after it") << "[" + location + "] x" << -1;
+        QTest::newRow("empty text") << std::string() << -1;
+        QTest::newRow("unclosed array") << "[" + location << -1;
+    }
+
+    void objectArrayDocument()
+    {
+        QFETCH(std::string, json);
+        QFETCH(int, locations);
+
+        std::vector<LocationModel> read;
+        const auto failure = failureOf([&] {
+            strict_json::readObjectArray(json, "lista de localizações",
+                                         [&read](JsonObject &object) { read.push_back(LocationModel::fromJson(object)); });
+        });
+        if (locations < 0) {
+            QVERIFY2(failure, "read although it should fail");
+        } else {
+            QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+            QCOMPARE(int(read.size()), locations);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "test_records.moc"

@@ -1,0 +1,134 @@
+#include "app.h"
+#include "pages/login.h"
+#include "repositories/auth_repository.h"
+#include "services/auth_service.h"
+#include "services/storage_service.h"
+#include "widgets/assets.h"
+
+#include "support/ui_client.h"
+
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A store that counts what is asked of it.
+class CountingStore : public MemoryStore {
+public:
+    std::optional<std::string> read() override
+    {
+        ++reads;
+        return MemoryStore::read();
+    }
+    std::atomic<int> reads = 0;
+};
+
+struct Unregistered {};
+
+} // namespace
+
+class TestShellApp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // The login screen's lookup of AuthService creates the three services, each once, finished in
+    // the order StorageService, AuthRepository, AuthService; later lookups create nothing.
+    void registryCreatesEachServiceOnceOnFirstLookup()
+    {
+        auto store = std::make_shared<CountingStore>();
+        int storesOpened = 0;
+        setupLocator([&] {
+            ++storesOpened;
+            return std::static_pointer_cast<ProtectedStore>(store);
+        });
+        ServiceRegistry &registry = getIt();
+        QVERIFY(registry.creationOrder().empty());
+        QVERIFY(!registry.isCreated<StorageService>());
+        QVERIFY(!registry.isCreated<AuthRepository>());
+        QVERIFY(!registry.isCreated<AuthService>());
+        QCOMPARE(storesOpened, 0);
+
+        {
+            Login login;
+            const std::vector<std::type_index> expected{typeid(StorageService), typeid(AuthRepository),
+                                                        typeid(AuthService)};
+            QVERIFY(registry.creationOrder() == expected);
+        }
+        const auto storage = registry.get<StorageService>();
+        QCOMPARE(registry.get<StorageService>(), storage);
+        const auto repository = registry.get<AuthRepository>();
+        QCOMPARE(registry.get<AuthRepository>(), repository);
+        const auto service = registry.get<AuthService>();
+        {
+            Login second;
+        }
+        QCOMPARE(registry.get<AuthService>(), service);
+        QCOMPARE(registry.creationOrder().size(), size_t(3));
+        QCOMPARE(storesOpened, 1);
+        QCOMPARE(repository->baseUrl(), baseUrl() + u"/"_s);
+        QCOMPARE(store->reads.load(), 0);
+    }
+
+    void registryRefusesWhatItCannotMake()
+    {
+        ServiceRegistry registry;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, registry.get<Unregistered>());
+        registry.registerLazySingleton<Unregistered>([&registry] {
+            registry.get<Unregistered>();
+            return std::make_shared<Unregistered>();
+        });
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, registry.get<Unregistered>());
+        QVERIFY(!registry.isCreated<Unregistered>());
+    }
+
+    // With a token already stored the client still opens on the login screen, alone on its stack,
+    // and reads nothing from the store.
+    void opensOnLoginWithTokenStored()
+    {
+        UiClient client;
+        client.storeToken(u"guardado"_s);
+        auto counting = std::make_shared<CountingStore>();
+        counting->write(*client.store->bytes());
+        setupLocator([counting] { return std::static_pointer_cast<ProtectedStore>(counting); });
+
+        auto app = client.open();
+        QVERIFY(app);
+        QVERIFY(topScreen<Login>(app->frame()));
+        QVERIFY(topScreen<Login>(app->frame())->isVisible());
+        QCOMPARE(app->frame()->stack()->count(), 1);
+        QCOMPARE(app->windowTitle(), QString());
+        QCOMPARE(app->locale(), QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(counting->reads.load(), 0);
+        QVERIFY(client.backend.requests().empty());
+    }
+
+    void imagesAtTheirAssetPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("logo") << u"assets/images/logoUloVant1.png"_s << QSize(400, 400);
+        QTest::newRow("wordmark") << u"Assets/Images/text.png"_s << QSize(400, 200);
+        QTest::newRow("wordmark, other case") << u"assets/images/text.png"_s << QSize();
+        QTest::newRow("logo, other case") << u"Assets/Images/logoUloVant1.png"_s << QSize();
+    }
+
+    void imagesAtTheirAssetPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        const QPixmap image = assetImage(path);
+        QCOMPARE(image.isNull(), !size.isValid());
+        if (size.isValid())
+            QCOMPARE(image.size(), size);
+    }
+};
+
+QTEST_MAIN(TestShellApp)
+#include "test_shell_app.moc"

@@ -1,0 +1,330 @@
+#include "widgets/AppBarPersonalizado.h"
+#include "widgets/admin_screen.h"
+#include "widgets/app_frame.h"
+#include "widgets/icons.h"
+#include "widgets/link_line.h"
+#include "widgets/message_bar.h"
+#include "widgets/screen_stack.h"
+#include "widgets/side_menu.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A screen with a nested frame of its own, whose first screen is given, as the prize page has.
+class NestingScreen : public QWidget {
+public:
+    explicit NestingScreen(QWidget *first)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        nested = new AppFrame(this);
+        layout->addWidget(nested);
+        nested->push(first);
+    }
+    AppFrame *nested;
+};
+
+AdminScreen *adminScreen(const QString &titulo, int *made)
+{
+    // Every entry makes a new instance of another admin screen that counts how many were made.
+    return new AdminScreen(titulo,
+                           {{u"Primeira"_s, [made] { ++*made; return adminScreen(u"Primeira tela"_s, made); }},
+                            {u"Segunda"_s, [made] {
+                                 ++*made;
+                                 return new NestingScreen(adminScreen(u"Aninhada"_s, made));
+                             }}});
+}
+
+QPushButton *entry(AdminScreen *screen, int number)
+{
+    return screen->sideMenu()->findChild<QPushButton *>(u"sideMenuEntry%1"_s.arg(number));
+}
+
+void openMenu(AdminScreen *screen)
+{
+    QTest::mouseClick(screen->appBar()->findChild<QToolButton *>(u"menuButton"_s), Qt::LeftButton);
+    QTRY_COMPARE(screen->sideMenu()->openness(), 1.0);
+}
+
+} // namespace
+
+class TestShellFrame : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void stackPushesAndKeepsScreensBelow()
+    {
+        AppFrame frame;
+        auto *first = new QLineEdit;
+        frame.push(first);
+        frame.resize(800, 600);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTest::keyClicks(first, u"digitado"_s);
+
+        auto *second = new QLineEdit;
+        frame.push(second);
+        QCOMPARE(frame.stack()->top(), second);
+        QCOMPARE(frame.stack()->count(), 2);
+        QVERIFY(second->isVisible());
+        QVERIFY(!first->isVisible());
+        QCOMPARE(first->text(), u"digitado"_s);
+        QCOMPARE(ScreenStack::of(first), frame.stack());
+        QCOMPARE(AppFrame::of(second), &frame);
+    }
+
+    void nestedFrameIsFoundFirst()
+    {
+        AppFrame outer;
+        auto *inner = new QWidget;
+        auto *nesting = new NestingScreen(inner);
+        outer.push(nesting);
+        QCOMPARE(ScreenStack::of(inner), nesting->nested->stack());
+        QCOMPARE(AppFrame::of(inner), nesting->nested);
+        QCOMPARE(ScreenStack::of(nesting), outer.stack());
+        QCOMPARE(AppFrame::of(nesting), &outer);
+        QCOMPARE(ScreenStack::of(&outer), nullptr);
+    }
+
+    void messagesWaitTheirTurn()
+    {
+        AppFrame frame;
+        frame.push(new QWidget);
+        frame.resize(800, 600);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        MessageBar *bar = frame.findChild<MessageBar *>(u"messageBar"_s);
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisible());
+
+        frame.showMessage(u"primeira"_s);
+        frame.showMessage(u"segunda"_s);
+        QVERIFY(bar->isVisible());
+        const auto *text = bar->findChild<QLabel *>(u"messageBarText"_s);
+        QCOMPARE(text->text(), u"primeira"_s);
+        QCOMPARE(bar->waitingCount(), 1);
+        // The bar lies over the bottom edge of the frame, across its width.
+        QCOMPARE(bar->geometry().bottom(), frame.rect().bottom());
+        QCOMPARE(bar->width(), frame.width());
+
+        QTRY_COMPARE_WITH_TIMEOUT(text->text(), u"segunda"_s, MessageBar::displayMs * 3);
+        QVERIFY(bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), MessageBar::displayMs * 3);
+    }
+
+    void appBarShowsTitleAndBrand()
+    {
+        int made = 0;
+        AppFrame frame;
+        auto *screen = adminScreen(u"Gerenciamento de reservas"_s, &made);
+        frame.push(screen);
+        frame.resize(1280, 800);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        AppBarPersonalizado *bar = screen->appBar();
+        QCOMPARE(AppBarPersonalizado::preferredSize().height(), 56);
+        QCOMPARE(bar->geometry(), QRect(0, 0, 1280, 56));
+        QCOMPARE(bar->titulo(), u"Gerenciamento de reservas"_s);
+        const QImage picture = bar->grab().toImage();
+        QCOMPARE(picture.pixelColor(640, 3), QColor::fromRgb(0x8DCBC8));
+
+        const auto *title = bar->findChild<QLabel *>(u"appBarTitle"_s);
+        QCOMPARE(title->text(), u"Gerenciamento de reservas"_s);
+        QCOMPARE(title->font().pixelSize(), 20);
+        QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(title->x() < bar->width() / 2);
+
+        // "ULO" white, 20, normal; "VANT" bold, 18, without a colour of its own; at the right end.
+        const auto *mark = bar->findChild<QLabel *>(u"appBarBrand"_s);
+        QVERIFY(mark->geometry().right() > bar->width() - 40);
+        QTextDocument doc;
+        doc.setHtml(mark->text());
+        QCOMPARE(doc.toPlainText(), u"ULOVANT"_s);
+        const QTextBlock block = doc.begin();
+        QList<QTextFragment> pieces;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            pieces << it.fragment();
+        QCOMPARE(pieces.size(), 2);
+        QCOMPARE(pieces[0].text(), u"ULO"_s);
+        QCOMPARE(pieces[0].charFormat().foreground().color(), QColor(Qt::white));
+        QCOMPARE(pieces[0].charFormat().property(QTextFormat::FontPixelSize).toInt(), 20);
+        QVERIFY(pieces[0].charFormat().fontWeight() <= int(QFont::Normal));
+        QCOMPARE(pieces[1].text(), u"VANT"_s);
+        QVERIFY(!pieces[1].charFormat().hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(pieces[1].charFormat().property(QTextFormat::FontPixelSize).toInt(), 18);
+        QCOMPARE(pieces[1].charFormat().fontWeight(), int(QFont::Bold));
+
+        const auto *menu = bar->findChild<QToolButton *>(u"menuButton"_s);
+        QCOMPARE(menu->accessibleName(), u"Abrir menu"_s);
+        QVERIFY(menu->x() < 16);
+        QCOMPARE(bar->findChildren<QAbstractButton *>().size(), 1); // no back button, nothing else
+    }
+
+    void menuOpensOverScreenAndClosesOnClickOutside()
+    {
+        int made = 0;
+        AppFrame frame;
+        auto *screen = adminScreen(u"Tela"_s, &made);
+        frame.push(screen);
+        frame.resize(1280, 800);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        SideMenu *menu = screen->sideMenu();
+        QVERIFY(!menu->isVisible());
+
+        openMenu(screen);
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->geometry(), screen->rect());
+        QCOMPARE(menu->panel()->x(), 0);
+        QCOMPARE(menu->panel()->y(), 0); // the header starts at the very top
+        QCOMPARE(menu->findChild<QLabel *>(u"sideMenuHeaderText"_s)->text(), u"Outras Páginas"_s);
+        QCOMPARE(entry(screen, 1)->text(), u"Primeira"_s);
+        QCOMPARE(entry(screen, 2)->text(), u"Segunda"_s);
+
+        // A click on the panel's empty part keeps the menu open; one on the dimmed screen closes it.
+        QTest::mouseClick(menu->panel(), Qt::LeftButton, {}, QPoint(20, menu->panel()->height() - 20));
+        QVERIFY(menu->isOpen());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(menu->width() - 40, menu->height() / 2));
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(made, 0);
+        QCOMPARE(frame.stack()->count(), 1);
+    }
+
+    void menuEntryPushesNewInstanceAndStaysOpenBelow()
+    {
+        int made = 0;
+        AppFrame frame;
+        auto *screen = adminScreen(u"Tela"_s, &made);
+        frame.push(screen);
+        frame.resize(1280, 800);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+        openMenu(screen);
+        QTest::mouseClick(entry(screen, 1), Qt::LeftButton);
+        QCOMPARE(made, 1);
+        QCOMPARE(frame.stack()->count(), 2);
+        auto *second = qobject_cast<AdminScreen *>(frame.stack()->top());
+        QVERIFY(second && second != screen);
+        QVERIFY(second->isVisible());
+        QVERIFY(!second->sideMenu()->isVisible());
+        QVERIFY(screen->sideMenu()->isOpen());
+        QVERIFY(!screen->isVisible());
+
+        // The same entry again, from the new screen, adds yet another instance.
+        openMenu(second);
+        QTest::mouseClick(entry(second, 1), Qt::LeftButton);
+        QCOMPARE(made, 2);
+        QCOMPARE(frame.stack()->count(), 3);
+    }
+
+    void screensOnNestedStackOpenOnIt()
+    {
+        int made = 0;
+        AppFrame frame;
+        auto *screen = adminScreen(u"Tela"_s, &made);
+        frame.push(screen);
+        frame.resize(1280, 800);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+        openMenu(screen);
+        QTest::mouseClick(entry(screen, 2), Qt::LeftButton);
+        auto *nesting = dynamic_cast<NestingScreen *>(frame.stack()->top());
+        QVERIFY(nesting);
+        auto *inner = qobject_cast<AdminScreen *>(nesting->nested->stack()->top());
+        QVERIFY(inner);
+        QVERIFY(inner->isVisible());
+
+        // The inner screen's menu button opens the inner screen's menu, not the outer one's.
+        screen->sideMenu()->close();
+        QTRY_VERIFY(!screen->sideMenu()->isOpen());
+        openMenu(inner);
+        QVERIFY(inner->sideMenu()->isVisible());
+        QCOMPARE(inner->sideMenu()->geometry(), inner->rect());
+
+        QTest::mouseClick(entry(inner, 1), Qt::LeftButton);
+        QCOMPARE(frame.stack()->count(), 2);
+        QCOMPARE(nesting->nested->stack()->count(), 2);
+        auto *deeper = qobject_cast<AdminScreen *>(nesting->nested->stack()->top());
+        QVERIFY(deeper && deeper != inner);
+
+        // A message from a screen on the nested stack shows in the nested frame's bar.
+        AppFrame::of(deeper)->showMessage(u"aninhada"_s);
+        QCOMPARE(nesting->nested->messageBar()->currentText(), u"aninhada"_s);
+        QCOMPARE(frame.messageBar()->currentText(), QString());
+
+        // Two levels deep: the second entry of a nested screen nests one level further.
+        openMenu(deeper);
+        QTest::mouseClick(entry(deeper, 2), Qt::LeftButton);
+        auto *deepest = dynamic_cast<NestingScreen *>(nesting->nested->stack()->top());
+        QVERIFY(deepest);
+        QCOMPARE(AppFrame::of(deepest->nested), nesting->nested);
+    }
+
+    void linkLineClicksAsAWhole_data()
+    {
+        QTest::addColumn<double>("where");
+        QTest::newRow("question") << 0.1;
+        QTest::newRow("action word") << 0.9;
+    }
+
+    void linkLineClicksAsAWhole()
+    {
+        QFETCH(double, where);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *link = new LinkLine(u"Nao possui uma conta? "_s, u"Cadastre-se"_s);
+        layout->addWidget(link);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicked(link, &LinkLine::clicked);
+        const QLabel *label = link->findChild<QLabel *>();
+        // The text's own extent, centred in the line.
+        const int textWidth = label->sizeHint().width();
+        const int left = (link->width() - textWidth) / 2;
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(left + int(textWidth * where), link->height() / 2));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(link->text(), u"Nao possui uma conta? Cadastre-se"_s);
+    }
+
+    // The icon font draws an icon for the name's ligature: "menu" is three bars, not four letters.
+    void iconFontDrawsLigatures()
+    {
+        const QImage image = materialIcon(u"menu"_s, Qt::black, 48).pixmap(48, 48).toImage();
+        const int column = image.width() / 2;
+        int bars = 0;
+        bool inBar = false;
+        for (int y = 0; y < image.height(); ++y) {
+            const bool ink = qAlpha(image.pixel(column, y)) > 128;
+            if (ink && !inBar)
+                ++bars;
+            inBar = ink;
+        }
+        QCOMPARE(bars, 3);
+
+        const QImage eye = materialIcon(u"visibility"_s, Qt::black, 48).pixmap(48, 48).toImage();
+        const QImage crossed = materialIcon(u"visibility_off"_s, Qt::black, 48).pixmap(48, 48).toImage();
+        QVERIFY(eye != crossed);
+        QVERIFY(!eye.isNull());
+    }
+};
+
+QTEST_MAIN(TestShellFrame)
+#include "test_shell_frame.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+// The demo backend's data: parking locations with their spaces, as the location list sends them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace backend_sim {
+
+struct DemoSpace {
+    std::string id;
+    std::int64_t floor = 0;
+    std::string name;
+    bool isOccupied = false;
+    std::string type; // "Electric", "Combustion", "Pcd", or a text the client does not know
+
+    bool operator==(const DemoSpace &) const = default;
+};
+
+struct DemoLocation {
+    std::string id;
+    std::string name;
+    std::string address;
+    std::int64_t reservationGraceInMinutes = 0;
+    std::int64_t cancellationFeeRate = 0;
+    std::int64_t reservationFeeRate = 0;
+    std::int64_t hourlyParkingRate = 0;
+    std::vector<DemoSpace> parkingSpaces;
+};
+
+// The same data on every call: three locations of 10 to 60 spaces, whose names are listed out of
+// order and mix "Vaga 9", "Vaga 10", "Vaga 100", "A10" and "B2"; each has spaces of the three known
+// types, one of the unknown type "electric", and some occupied ones. A fourth, large location
+// has more than 5,000 spaces.
+std::vector<DemoLocation> seededLocations();
+
+} // namespace backend_sim
