@@ -1,3 +1,4 @@
+#include "pages/gerenciamentoDeReservas.h"
 #include "pages/parking_space_order.h"
 
 #include <QList>
@@ -114,8 +115,9 @@ private slots:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(int, expected);
-        QCOMPARE(sign(compareSpaceNames(a, b)), expected);
-        QCOMPARE(sign(compareSpaceNames(b, a)), -expected);
+        const ParkingSpaceModel spaceA(u"1"_s, 0, a, false, u"Pcd"_s), spaceB(u"2"_s, 0, b, true, u"Electric"_s);
+        QCOMPARE(sign(compareParkingSpaces(spaceA, spaceB)), expected);
+        QCOMPARE(sign(compareParkingSpaces(spaceB, spaceA)), -expected);
     }
 
     void namesThatCannotBeCompared_data()
@@ -131,8 +133,9 @@ private slots:
     {
         QFETCH(QString, a);
         QFETCH(QString, b);
-        QVERIFY_THROWS_EXCEPTION(NameOrderError, compareSpaceNames(a, b));
-        QVERIFY_THROWS_EXCEPTION(NameOrderError, compareSpaceNames(b, a));
+        const ParkingSpaceModel spaceA(u"1"_s, 0, a, false, u"Pcd"_s), spaceB(u"2"_s, 0, b, false, u"Pcd"_s);
+        QVERIFY_THROWS_EXCEPTION(NameOrderError, compareParkingSpaces(spaceA, spaceB));
+        QVERIFY_THROWS_EXCEPTION(NameOrderError, compareParkingSpaces(spaceB, spaceA));
     }
 
     void firstNumber_data()
