@@ -1,5 +1,6 @@
 #include "pages/cadastro.h"
 
+#include "pages/localizacao.h"
 #include "pages/login.h"
 #include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/link_line.h"
@@ -65,6 +66,7 @@ Cadastro::Cadastro(QWidget *parent)
         " font-size: 14px; }"
         "QPushButton:hover { background: rgba(141, 203, 200, 30); }"
         "QPushButton:pressed { background: rgba(141, 203, 200, 70); }"));
+    connect(cadastrar, &QPushButton::clicked, this, [this] { ScreenStack::of(this)->push(new LocalizacaoCadastro); });
 
     auto *link = new LinkLine(QStringLiteral("Já Possui uma conta? "), QStringLiteral("Entre"), panel);
     link->setObjectName(QStringLiteral("loginLink"));

@@ -3,6 +3,8 @@
 #include "app.h"
 #include "common/app_exception.h"
 #include "common/off_thread.h"
+#include "pages/gerencimentoDePremios.h"
+#include "pages/localizacao.h"
 #include "pages/parking_space_order.h"
 #include "repositories/gerenciamentoDeReservasRepository.h"
 #include "services/storage_service.h"
@@ -85,9 +87,8 @@ int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b)
 
 GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget *parent)
     : AdminScreen(u"Gerenciamento de reservas"_s,
-                  // The targets of these entries come with their own screens.
-                  {{u"Localizacao Cadastro"_s, [] { return nullptr; }},
-                   {u"Genreciamento de Premios"_s, [] { return nullptr; }}},
+                  {{u"Localizacao Cadastro"_s, [] { return new LocalizacaoCadastro; }},
+                   {u"Genreciamento de Premios"_s, [] { return new GerenciamentoDePremios; }}},
                   parent)
     , _storageService(getIt().get<StorageService>())
     , _vagasEditadas(std::make_shared<PendingEdits>())

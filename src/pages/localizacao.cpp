@@ -1,0 +1,116 @@
+#include "pages/localizacao.h"
+
+#include "pages/gerenciamentoDeReservas.h"
+#include "pages/gerencimentoDePremios.h"
+#include "widgets/CaixaDeTextoCadastro.h"
+#include "widgets/brand.h"
+#include "widgets/screen_stack.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int panelWidth = 350;
+constexpr int panelHeight = 500;
+constexpr int shortBoxWidth = 150;
+
+QLineEdit *newField(const QString &objectName)
+{
+    auto *field = new QLineEdit;
+    field->setObjectName(objectName);
+    return field;
+}
+
+} // namespace
+
+LocalizacaoCadastro::LocalizacaoCadastro(QWidget *parent)
+    : AdminScreen(u"Cadastro de Localizaçâo"_s,
+                  {{u"Genrenciamento de Reservas"_s, [] { return new GerenciamentoDeReserva; }},
+                   {u"Genreciamento de Premios"_s, [] { return new GerenciamentoDePremios; }}},
+                  parent)
+    , _tempoLRField(newField(u"tempoLRField"_s))
+    , _taxaReservaField(newField(u"taxaReservaField"_s))
+    , _nomeLocalizacaoField(newField(u"nomeLocalizacaoField"_s))
+    , _addressField(newField(u"addressField"_s))
+    , _taxaCancelamentoField(newField(u"taxaCancelamentoField"_s))
+    , _taxaCustoHoraField(newField(u"taxaCustoHoraField"_s))
+{
+    setBody(_buildBody());
+}
+
+QWidget *LocalizacaoCadastro::_buildBody()
+{
+    auto *panel = new QFrame;
+    panel->setObjectName(u"localizacaoPanel"_s);
+    panel->setFixedSize(panelWidth, panelHeight);
+    panel->setStyleSheet(u"#localizacaoPanel { border: 2px solid %1; background: white; }"_s.arg(brand::teal.name()));
+
+    auto *heading = new QLabel(u"Localização"_s);
+    heading->setObjectName(u"heading"_s);
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(30);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    heading->setStyleSheet(u"color: %1;"_s.arg(brand::teal.name()));
+
+    auto *shortRow = new QHBoxLayout;
+    shortRow->setContentsMargins(0, 0, 0, 0);
+    shortRow->addStretch(1);
+    for (auto [hint, field] : {std::pair{u"Tempo LR"_s, _tempoLRField}, std::pair{u"Taxa de reserva"_s, _taxaReservaField}}) {
+        auto *box = new CaixaDeTextoCadastro(hint, field);
+        box->setFixedWidth(shortBoxWidth);
+        shortRow->addWidget(box);
+        shortRow->addStretch(1);
+    }
+
+    auto *cadastrar = new QPushButton(u"Cadastrar"_s);
+    cadastrar->setObjectName(u"cadastrar"_s);
+    cadastrar->setCursor(Qt::PointingHandCursor);
+    cadastrar->setFixedSize(CaixaDeTextoCadastro::defaultWidth, 40);
+    cadastrar->setStyleSheet(u"QPushButton { background: transparent; color: %1; border: 2px solid %1; border-radius: 15px; }"
+                             u"QPushButton:pressed { background: %2; }"_s.arg(brand::teal.name(), brand::teal.lighter(125).name()));
+    connect(cadastrar, &QPushButton::clicked, this, &LocalizacaoCadastro::_cadastrar);
+
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 10, 0, 10);
+    column->setSpacing(0);
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+    column->addSpacing(30);
+    column->addLayout(shortRow);
+    for (auto [hint, field] : {std::pair{u"Nome localização"_s, _nomeLocalizacaoField},
+                               std::pair{u"Endereço"_s, _addressField},
+                               std::pair{u"Taxa de cancelamento"_s, _taxaCancelamentoField},
+                               std::pair{u"Taxa custo por hora"_s, _taxaCustoHoraField}}) {
+        column->addSpacing(15);
+        column->addWidget(new CaixaDeTextoCadastro(hint, field), 0, Qt::AlignHCenter);
+    }
+    column->addSpacing(15);
+    column->addWidget(cadastrar, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    // The panel keeps its size; a window smaller than the panel scrolls to reach all of it.
+    auto *centre = new QWidget;
+    auto *centring = new QGridLayout(centre);
+    centring->addWidget(panel, 0, 0, Qt::AlignCenter);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(centre);
+    return scroll;
+}
+
+void LocalizacaoCadastro::_cadastrar()
+{
+    // Nothing typed is read, checked or sent.
+    if (ScreenStack *stack = ScreenStack::of(this))
+        stack->push(new GerenciamentoDeReserva);
+}

@@ -1,0 +1,68 @@
+#include "widgets/prize_card.h"
+
+#include "widgets/icons.h"
+#include "widgets/remote_picture.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+namespace {
+
+QLabel *plainLabel(const QString &text, int pixelSize, const QString &objectName)
+{
+    auto *label = new QLabel(text);
+    // Typed text is shown as typed: markup in it is not interpreted.
+    label->setTextFormat(Qt::PlainText);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+PrizeCard::PrizeCard(const Produto &produto, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("prizeCard"));
+    setStyleSheet(QStringLiteral("#prizeCard { background: #FFFFFF; border: 1px solid #E0E0E0; border-radius: 4px; }"));
+
+    _picture = new RemotePicture(produto.imagem, QSize(56, 56));
+
+    auto *title = plainLabel(produto.nome, 16, QStringLiteral("nome"));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(title);
+    for (const auto &[prefix, value, name] : {
+             std::tuple{QStringLiteral("Quantidade: "), produto.quantidade, QStringLiteral("quantidade")},
+             std::tuple{QStringLiteral("Valor: "), produto.valor, QStringLiteral("valor")},
+             std::tuple{QStringLiteral("Validade: "), produto.validade, QStringLiteral("validade")},
+         }) {
+        auto *line = plainLabel(prefix + value, 14, name);
+        line->setStyleSheet(QStringLiteral("color: #616161;"));
+        texts->addWidget(line);
+    }
+
+    auto *excluir = new QToolButton;
+    excluir->setObjectName(QStringLiteral("excluirProduto"));
+    excluir->setAccessibleName(QStringLiteral("Excluir prêmio"));
+    excluir->setToolTip(QStringLiteral("Excluir"));
+    excluir->setIcon(materialIcon(QStringLiteral("delete"), QColor(0xFF616161)));
+    excluir->setIconSize(QSize(24, 24));
+    excluir->setAutoRaise(true);
+    excluir->setCursor(Qt::PointingHandCursor);
+    connect(excluir, &QToolButton::clicked, this, &PrizeCard::excluirPressionado);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 8, 8);
+    row->setSpacing(16);
+    row->addWidget(_picture, 0, Qt::AlignVCenter);
+    row->addLayout(texts, 1);
+    row->addWidget(excluir, 0, Qt::AlignVCenter);
+}

@@ -1,0 +1,158 @@
+#include "app.h"
+#include "pages/gerenciamentoDeReservas.h"
+#include "pages/localizacao.h"
+#include "widgets/AppBarPersonalizado.h"
+#include "widgets/CaixaDeTextoCadastro.h"
+#include "widgets/app_frame.h"
+#include "widgets/message_bar.h"
+#include "widgets/screen_stack.h"
+
+#include "platform/key_value_store.h"
+#include "support/memory_store.h"
+#include "support/test_tls.h"
+#include "support/typing.h"
+
+#include "demo_backend.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using backend_sim::DemoBackend;
+using backend_sim::DemoEndpoint;
+
+namespace {
+
+// The six fields of the form, top to bottom, with their placeholders.
+const QList<std::pair<QString, QString>> formFields{
+    {u"tempoLRField"_s, u"Tempo LR"_s},
+    {u"taxaReservaField"_s, u"Taxa de reserva"_s},
+    {u"nomeLocalizacaoField"_s, u"Nome localização"_s},
+    {u"addressField"_s, u"Endereço"_s},
+    {u"taxaCancelamentoField"_s, u"Taxa de cancelamento"_s},
+    {u"taxaCustoHoraField"_s, u"Taxa custo por hora"_s},
+};
+
+// The window with the location form on top of the login screen, against the demo backend with its
+// token stored as a login would have left it.
+struct FormClient {
+    DemoBackend backend{TestTls::instance().trustedServer()};
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    std::unique_ptr<MyApp> app;
+    LocalizacaoCadastro *form = nullptr;
+
+    bool open()
+    {
+        setBaseUrlForTests(QString::fromStdString(backend.baseUrl()));
+        setupLocator([s = store] { return std::static_pointer_cast<ProtectedStore>(s); });
+        KeyValueStore(*store).set("authToken", backend.token());
+        app = std::make_unique<MyApp>();
+        app->resize(1280, 800);
+        app->show();
+        if (!QTest::qWaitForWindowExposed(app.get()))
+            return false;
+        form = new LocalizacaoCadastro;
+        app->frame()->push(form);
+        return true;
+    }
+
+    QLineEdit *field(const QString &name) const { return form->findChild<QLineEdit *>(name); }
+    ScreenStack *stack() const { return app->frame()->stack(); }
+};
+
+} // namespace
+
+class TestLocalizacao : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void formShowsItsBoxes()
+    {
+        FormClient client;
+        QVERIFY(client.open());
+        LocalizacaoCadastro *form = client.form;
+
+        QCOMPARE(form->findChild<AppBarPersonalizado *>()->titulo(), u"Cadastro de Localizaçâo"_s);
+        QCOMPARE(form->findChild<QLabel *>(u"heading"_s)->text(), u"Localização"_s);
+        QCOMPARE(form->findChild<QFrame *>(u"localizacaoPanel"_s)->size(), QSize(350, 500));
+        int previousBottom = 0;
+        for (qsizetype i = 0; i < formFields.size(); ++i) {
+            const auto &[name, placeholder] = formFields[i];
+            QLineEdit *field = client.field(name);
+            QVERIFY2(field, qPrintable(name));
+            QCOMPARE(field->placeholderText(), placeholder);
+            QCOMPARE(field->text(), QString());
+            QCOMPARE(field->echoMode(), QLineEdit::Normal);
+            auto *box = qobject_cast<CaixaDeTextoCadastro *>(field->parentWidget());
+            QVERIFY2(box, qPrintable(name));
+            QCOMPARE(box->size(), QSize(i < 2 ? 150 : 315, 50));
+            // The two short boxes share a row; the four long ones stand one under the other.
+            const QRect inPanel(box->mapTo(form, QPoint(0, 0)), box->size());
+            if (i == 1)
+                QCOMPARE(inPanel.top(), client.form->findChild<QLineEdit *>(formFields[0].first)->parentWidget()->mapTo(form, QPoint(0, 0)).y());
+            else if (i > 1)
+                QVERIFY2(inPanel.top() >= previousBottom, qPrintable(name));
+            previousBottom = inPanel.bottom();
+        }
+        auto *cadastrar = form->findChild<QPushButton *>(u"cadastrar"_s);
+        QCOMPARE(cadastrar->text(), u"Cadastrar"_s);
+        QCOMPARE(cadastrar->width(), 315);
+        QVERIFY(cadastrar->mapTo(form, QPoint(0, 0)).y() > previousBottom);
+    }
+
+    void cadastrarOnlyOpensTheManagementScreen_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::newRow("all empty") << QStringList(6, QString());
+        QTest::newRow("all filled, letters in the numbers")
+            << QStringList{u"meia hora"_s, u"cinco"_s, u"Estacionamento Novo Ágape"_s, u"Rua das Flores, 10"_s,
+                           u"dez por cento"_s, u"R$ 7,50"_s};
+    }
+
+    void cadastrarOnlyOpensTheManagementScreen()
+    {
+        QFETCH(QStringList, typed);
+        FormClient client;
+        QVERIFY(client.open());
+        for (qsizetype i = 0; i < formFields.size(); ++i) {
+            if (!typed[i].isEmpty())
+                typeText(client.field(formFields[i].first), typed[i]);
+        }
+        const int stackedBefore = client.stack()->count();
+
+        QTest::mouseClick(client.form->findChild<QPushButton *>(u"cadastrar"_s), Qt::LeftButton);
+
+        QCOMPARE(client.stack()->count(), stackedBefore + 1);
+        auto *management = qobject_cast<GerenciamentoDeReserva *>(client.stack()->top());
+        QVERIFY(management);
+        QVERIFY(!client.form->isVisible());
+        // The new screen loads the backend's own locations, and that load is the only request.
+        auto *locations = management->findChild<QComboBox *>(u"locationField"_s);
+        const int known = int(client.backend.locations().size());
+        QTRY_COMPARE(locations->count(), known);
+        for (int i = 0; i < known; ++i)
+            QVERIFY(locations->itemText(i) != typed[2] || typed[2].isEmpty());
+        const auto requests = client.backend.requests();
+        QCOMPARE(requests.size(), size_t(1));
+        QCOMPARE(client.backend.requestCount(DemoEndpoint::LocationList), 1);
+        for (const QString &text : typed) {
+            if (!text.isEmpty())
+                QVERIFY2(!QString::fromStdString(requests[0].body).contains(text), qPrintable(text));
+        }
+        QCOMPARE(client.app->frame()->messageBar()->currentText(), QString());
+        // The form stays below with what was typed.
+        for (qsizetype i = 0; i < formFields.size(); ++i)
+            QCOMPARE(client.field(formFields[i].first)->text(), typed[i]);
+    }
+};
+
+QTEST_MAIN(TestLocalizacao)
+#include "test_localizacao.moc"
