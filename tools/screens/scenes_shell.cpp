@@ -3,8 +3,10 @@
 #include "scene.h"
 
 #include "scripted_backend.h"
+#include "widgets/admin_screen.h"
 #include "widgets/link_line.h"
 #include "widgets/message_bar.h"
+#include "widgets/side_menu.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +56,20 @@ const SceneRegistration cadastroTyped(u"cadastro-typed"_s, [](SceneContext &scen
     QTest::keyClicks(scene.find<QLineEdit>(u"sobrenomeField"_s), u"Souza"_s);
     QTest::keyClicks(scene.find<QLineEdit>(u"emailField"_s), u"ana@exemplo.com"_s);
     QTest::keyClicks(scene.find<QLineEdit>(u"senhaField"_s), u"segredo"_s);
+});
+
+// The side menu of the screen a successful login opens, slid in over the dimmed screen.
+const SceneRegistration sideMenuOpen(u"side-menu-open"_s, [](SceneContext &scene) {
+    typeCredentials(scene);
+    scene.backend().enqueue({200, "application/json", R"({"token":"scene-token","email":"gestor@ulovant.com.br"})"});
+    scene.backend().enqueue({200, "application/json", "[]"});
+    QTest::mouseClick(scene.find<QPushButton>(u"loginButton"_s), Qt::LeftButton);
+    AdminScreen *screen = nullptr;
+    scene.waitUntil([&] { return (screen = qobject_cast<AdminScreen *>(scene.app().frame()->stack()->top())); });
+    if (!screen)
+        return;
+    QTest::mouseClick(scene.find<QToolButton>(u"menuButton"_s), Qt::LeftButton);
+    scene.waitUntil([&] { return screen->sideMenu()->openness() == 1.0; });
 });
 
 } // namespace
