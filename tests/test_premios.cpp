@@ -8,6 +8,7 @@
 #include "widgets/screen_stack.h"
 
 #include "scripted_backend.h"
+#include "support/held_relay.h"
 #include "support/stdout_capture.h"
 #include "support/test_tls.h"
 #include "support/typing.h"
@@ -18,12 +19,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 
@@ -392,8 +393,8 @@ private slots:
         }
     }
 
-    // A fetch that has not ended when its card goes is dropped with the card: the connection is
-    // closed and the rest of the list is untouched.
+    // A fetch that has not ended when its card goes is cancelled with the card; when its connection
+    // comes through later it touches nothing, and the list goes on working.
     void removalDuringAFetch_data()
     {
         QTest::addColumn<bool>("clearAll");
@@ -404,14 +405,15 @@ private slots:
     void removalDuringAFetch()
     {
         QFETCH(bool, clearAll);
-        // Accepts the connection and never answers, so the fetch stays under way.
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        ScriptedBackend backend(TestTls::instance().trustedServer());
+        const QString direct = QString::fromStdString(backend.baseUrl());
+        HeldRelay relay(quint16(direct.section(u':', -1).toUInt()));
+        backend.enqueue(ScriptedAnswer{200, "image/png", pngBytes()});
+        backend.enqueue(ScriptedAnswer{200, "image/png", pngBytes()});
         PrizeScreen screen;
         screen.add(entry(u"A"_s));
-        screen.add({u"B"_s, u"1"_s, u"2"_s, u"3"_s, u"https://127.0.0.1:%1/premio.png"_s.arg(silent.serverPort())});
-        QTRY_VERIFY(silent.hasPendingConnections());
-        QTcpSocket *connection = silent.nextPendingConnection();
+        screen.add({u"B"_s, u"1"_s, u"2"_s, u"3"_s, relay.baseUrl() + u"/retida.png"_s});
+        QTRY_COMPARE(relay.heldCount(), 1);
         QCOMPARE(screen.cards().at(1)->picture()->state(), RemotePicture::State::Loading);
 
         StdoutCapture console;
@@ -421,9 +423,19 @@ private slots:
             screen.deleteCard(1);
         console.finish();
 
-        QTRY_COMPARE(connection->state(), QAbstractSocket::UnconnectedState);
-        QCOMPARE(screen.cardTexts(), clearAll ? QStringList() : QStringList{cardText(entry(u"A"_s))});
+        // The fetch is cancelled: no reply is left under way.
+        QTRY_COMPARE(screen.home->findChildren<QNetworkReply *>().size(), 0);
         QTRY_COMPARE(screen.home->findChildren<PrizeCard *>().size(), clearAll ? 0 : 1);
+
+        relay.release();
+        screen.add({u"C"_s, u"1"_s, u"2"_s, u"3"_s, direct + u"/depois.png"_s});
+        PrizeCard *last = screen.cards().last();
+        QTRY_COMPARE(last->picture()->state(), RemotePicture::State::Shown);
+        const QStringList expected = clearAll ? QStringList{u"C|Quantidade: 1|Valor: 2|Validade: 3"_s}
+                                              : QStringList{cardText(entry(u"A"_s)), u"C|Quantidade: 1|Valor: 2|Validade: 3"_s};
+        QCOMPARE(screen.cardTexts(), expected);
+        for (const auto &request : backend.requests())
+            QVERIFY2(request.target != "/retida.png", "the cancelled fetch was sent");
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -55,6 +56,7 @@ HomeGerenciamentoDePremios::HomeGerenciamentoDePremios(QWidget *parent)
                   {{u"Genreciamento de reservas"_s, [] { return new GerenciamentoDeReserva; }},
                    {u"Localizacao Cadastro"_s, [] { return new LocalizacaoCadastro; }}},
                   parent)
+    , _pictureNetwork(new QNetworkAccessManager(this))
 {
     setBody(_buildBody());
 }
@@ -166,7 +168,7 @@ void HomeGerenciamentoDePremios::_clearFields()
 
 void HomeGerenciamentoDePremios::_appendCard(const Produto &produto)
 {
-    auto *card = new PrizeCard(produto);
+    auto *card = new PrizeCard(produto, _pictureNetwork);
     // The index is looked up when the button is pressed: earlier deletions move the card up.
     connect(card, &PrizeCard::excluirPressionado, this, [this, card] {
         const auto found = std::find(_cards.begin(), _cards.end(), card);

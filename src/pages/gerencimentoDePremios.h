@@ -11,6 +11,7 @@
 class AppFrame;
 class QLabel;
 class QLineEdit;
+class QNetworkAccessManager;
 class QVBoxLayout;
 
 // The page the side menus open for prizes: a frame of its own, with its own screen stack and
@@ -53,6 +54,8 @@ private:
     QLineEdit *_imagemField;
     QList<Produto> _produtos;
 
+    // Fetches the cards' pictures; the backend client is not involved.
+    QNetworkAccessManager *_pictureNetwork;
     // One card per entry of _produtos, in the same order.
     std::vector<PrizeCard *> _cards;
     QVBoxLayout *_cardList;

@@ -28,12 +28,12 @@ QLabel *plainLabel(const QString &text, int pixelSize, const QString &objectName
 
 } // namespace
 
-PrizeCard::PrizeCard(const Produto &produto, QWidget *parent) : QFrame(parent)
+PrizeCard::PrizeCard(const Produto &produto, QNetworkAccessManager *network, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("prizeCard"));
     setStyleSheet(QStringLiteral("#prizeCard { background: #FFFFFF; border: 1px solid #E0E0E0; border-radius: 4px; }"));
 
-    _picture = new RemotePicture(produto.imagem, QSize(56, 56));
+    _picture = new RemotePicture(produto.imagem, QSize(56, 56), network);
 
     auto *title = plainLabel(produto.nome, 16, QStringLiteral("nome"));
     auto *texts = new QVBoxLayout;

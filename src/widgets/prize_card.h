@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QString>
 
+class QNetworkAccessManager;
 class RemotePicture;
 
 // One prize of the prize list, every value exactly as it was typed.
@@ -22,7 +23,8 @@ class PrizeCard : public QFrame {
     Q_OBJECT
 
 public:
-    explicit PrizeCard(const Produto &produto, QWidget *parent = nullptr);
+    // The picture is fetched through the given manager, which must outlive the card.
+    PrizeCard(const Produto &produto, QNetworkAccessManager *network, QWidget *parent = nullptr);
 
     RemotePicture *picture() const { return _picture; }
 

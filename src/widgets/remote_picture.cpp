@@ -49,13 +49,14 @@ QImage decodeScaled(const QByteArray &bytes, const QSize &target)
 
 } // namespace
 
-RemotePicture::RemotePicture(const QString &address, const QSize &size, QWidget *parent)
+RemotePicture::RemotePicture(const QString &address, const QSize &size, QNetworkAccessManager *network,
+                             QWidget *parent)
     : QLabel(parent), _size(size)
 {
     setFixedSize(size);
     setAlignment(Qt::AlignCenter);
     setAccessibleName(u"Imagem do prêmio"_s);
-    _fetch(address);
+    _fetch(address, network);
 }
 
 RemotePicture::~RemotePicture()
@@ -64,18 +65,18 @@ RemotePicture::~RemotePicture()
         // Cut the reply loose first: abort() reports "finished" at once, and nothing here may answer.
         _reply->disconnect(this);
         _reply->abort();
+        _reply->deleteLater();
     }
 }
 
-void RemotePicture::_fetch(const QString &address)
+void RemotePicture::_fetch(const QString &address, QNetworkAccessManager *network)
 {
     const QUrl url(address);
     if (!isWebAddress(url)) {
         _showFailure();
         return;
     }
-    _network = new QNetworkAccessManager(this);
-    _reply = _network->get(plainRequest(url));
+    _reply = network->get(plainRequest(url));
     connect(_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if ((received > maxBytes || total > maxBytes) && _reply)
             _reply->abort();

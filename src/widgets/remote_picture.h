@@ -15,6 +15,8 @@ class QNetworkReply;
 // headers of our own, and not through the backend client. It shows the error icon when the
 // address is malformed, the host cannot be reached, or the bytes are not an image. Deleting the
 // widget cancels a fetch still running, and a decode still running finds nothing to touch.
+// The network access manager is the owner's (one per screen), so pictures from one host share
+// connections; it must outlive the picture.
 class RemotePicture : public QLabel {
     Q_OBJECT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
@@ -27,7 +29,8 @@ public:
     // than filling the memory.
     static constexpr qint64 maxBytes = 32 * 1024 * 1024;
 
-    RemotePicture(const QString &address, const QSize &size, QWidget *parent = nullptr);
+    RemotePicture(const QString &address, const QSize &size, QNetworkAccessManager *network,
+                  QWidget *parent = nullptr);
     ~RemotePicture() override;
 
     State state() const { return _state; }
@@ -36,7 +39,7 @@ signals:
     void stateChanged(RemotePicture::State state);
 
 private:
-    void _fetch(const QString &address);
+    void _fetch(const QString &address, QNetworkAccessManager *network);
     void _onReplyFinished();
     QCoro::Task<> _decode(QByteArray bytes);
     void _show(const QImage &image);
@@ -45,6 +48,5 @@ private:
 
     QSize _size;
     State _state = State::Loading;
-    QNetworkAccessManager *_network = nullptr;
     QPointer<QNetworkReply> _reply;
 };
