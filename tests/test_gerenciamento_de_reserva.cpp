@@ -1,5 +1,6 @@
 #include "app.h"
 #include "pages/gerenciamentoDeReservas.h"
+#include "pages/gerencimentoDePremios.h"
 #include "pages/login.h"
 #include "pages/parking_space_order.h"
 #include "services/storage_service.h"
@@ -635,6 +636,39 @@ private slots:
         client.screen = qobject_cast<GerenciamentoDeReserva *>(client.app->frame()->stack()->top());
         QTRY_VERIFY(client.showsGrid());
         QCOMPARE(client.locationField()->count(), int(client.backend.locations().size()));
+    }
+
+    // On the prize page's nested stack the screen works as on the outer one, and its dialog still
+    // lies over the whole window.
+    void onANestedStackTheDialogCoversTheWholeWindow()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        auto openEntry = [](QWidget *screen, int entry) {
+            QTest::mouseClick(screen->findChild<QWidget *>(u"menuButton"_s), Qt::LeftButton);
+            QTest::mouseClick(screen->findChild<SideMenu *>()->entries().at(entry), Qt::LeftButton);
+        };
+        openEntry(client.screen, 1);
+        auto *prizes = qobject_cast<GerenciamentoDePremios *>(client.app->frame()->stack()->top());
+        QVERIFY(prizes);
+        QWidget *home = prizes->frame()->stack()->top();
+        QVERIFY(home);
+        openEntry(home, 0);
+        auto *nested = qobject_cast<GerenciamentoDeReserva *>(prizes->frame()->stack()->top());
+        QVERIFY(nested);
+        QCOMPARE(ScreenStack::of(nested), prizes->frame()->stack());
+
+        client.screen = nested;
+        ++client.quietHolders; // the second screen holds the storage service too
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(0));
+        EditarVagaDialog *dialog = client.openTile(0);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), client.app.get());
+        QCOMPARE(dialog->geometry(), client.app->rect());
+        QTest::keyClick(dialog->findChild<QLineEdit *>(u"floorField"_s), Qt::Key_Escape);
+        QTRY_VERIFY(!client.dialog());
     }
 
     void menuListsTheOtherScreens()
