@@ -168,7 +168,7 @@ struct Client {
     // The tile of the space with that name, by what the grid tells screen readers.
     qsizetype tileOf(const QString &name) const
     {
-        const QString prefix = u"Vaga "_s + name + u", "_s;
+        const QString prefix = name + u", vaga do tipo "_s;
         for (qsizetype i = 0; i < grid()->tileCount(); ++i) {
             if (grid()->tileAccessibleName(i).startsWith(prefix))
                 return i;
@@ -340,7 +340,7 @@ private slots:
                                   space.isOccupied, QString::fromStdString(space.type));
         sortParkingSpaces(expected);
         for (size_t i = 0; i < expected.size(); ++i)
-            QVERIFY(client.grid()->tileAccessibleName(qsizetype(i)).startsWith(u"Vaga "_s + expected[i].name() + u", "_s));
+            QVERIFY(client.grid()->tileAccessibleName(qsizetype(i)).startsWith(expected[i].name() + u", vaga do tipo "_s));
 
         const qsizetype nine = client.tileOf(u"Vaga 9"_s), ten = client.tileOf(u"Vaga 10"_s),
                         hundred = client.tileOf(u"Vaga 100"_s);
@@ -363,7 +363,7 @@ private slots:
 
         const QString occupancy = before.isOccupied ? u"Livre"_s : u"Ocupado"_s;
         QCOMPARE(client.grid()->tileAccessibleName(tile),
-                 u"Vaga %1, tipo Combustão, %2"_s.arg(QString::fromStdString(before.name), occupancy));
+                 u"%1, vaga do tipo Combustão, %2"_s.arg(QString::fromStdString(before.name), occupancy));
         QVERIFY(client.updates().empty());
 
         QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
