@@ -524,6 +524,52 @@ private slots:
         QCOMPARE(w.dialog()->findChild<QComboBox *>(u"typeField"_s)->currentText(), u"Pcd"_s);
     }
 
+    void theKeyboardMovesBetweenTilesAndOpensOne_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("right, right, down") << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Down} << 6;
+        QTest::newRow("stops at the first") << QList<int>{Qt::Key_Up, Qt::Key_Left} << 0;
+        QTest::newRow("end, then left") << QList<int>{Qt::Key_End, Qt::Key_Left} << 998;
+        QTest::newRow("page down from the top") << QList<int>{Qt::Key_PageDown} << -1;
+    }
+
+    void theKeyboardMovesBetweenTilesAndOpensOne()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, opened);
+        std::vector<ParkingSpaceModel> spaces;
+        for (int i = 0; i < 1000; ++i)
+            spaces.push_back(space(u"V%1"_s.arg(i), u"Electric"_s, false, i));
+        GridWindow w(spaces);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QApplication::setActiveWindow(&w.window);
+        w.behind->setFocus();
+        QTest::keyClick(w.behind, Qt::Key_Backtab);
+        QVERIFY(w.grid->hasFocus());
+        QCOMPARE(w.grid->currentTile(), 0);
+
+        for (int key : keys)
+            QTest::keyClick(w.grid, Qt::Key(key));
+        const qsizetype current = w.grid->currentTile();
+        if (opened >= 0)
+            QCOMPARE(current, qsizetype(opened));
+        else
+            QVERIFY(current > 4 && current % 4 == 0);
+        // The tile is in view.
+        const QRect cell = w.grid->tileRect(current);
+        QVERIFY(cell.top() >= 0 && cell.bottom() <= w.grid->viewport()->height());
+
+        QTest::keyClick(w.grid, Qt::Key_Return);
+        QVERIFY(w.dialog());
+        QCOMPARE(w.dialog()->findChild<QLineEdit *>(u"floorField"_s)->text(), QString::number(current));
+        QTest::keyClick(w.dialog()->findChild<QLineEdit *>(u"floorField"_s), Qt::Key_Escape);
+        QTRY_VERIFY(!w.dialog());
+        // The focus comes back to the grid, on the same tile.
+        QVERIFY(w.grid->hasFocus());
+        QCOMPARE(w.grid->currentTile(), current);
+    }
+
     void longNamesWrapWithinTheTile()
     {
         GridWindow w({space(u"Vaga coberta do bloco norte perto da saída principal número 12"_s)}, QSize(400, 300));

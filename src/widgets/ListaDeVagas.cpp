@@ -6,10 +6,12 @@
 #include "widgets/space_type_style.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -135,6 +137,7 @@ ListaDeVagas::ListaDeVagas(const Vagas *vagas, OnVagaEditada onVagaEditada, QWid
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     _updateGeometry();
 }
 
@@ -143,6 +146,7 @@ void ListaDeVagas::redraw(const Vagas *vagas, OnVagaEditada onVagaEditada)
     _vagas = vagas;
     _onVagaEditada = std::move(onVagaEditada);
     _pressedTile = -1;
+    _currentTile = std::min(_currentTile, tileCount() - 1);
     _updateGeometry();
     viewport()->update();
     notifyTilesChanged(this);
@@ -267,6 +271,11 @@ void ListaDeVagas::paintEvent(QPaintEvent *event)
 
         painter.setFont(font);
         painter.drawText(tile.wordRect, Qt::AlignCenter, occupancyWord(space.isOccupied()));
+        if (index == _currentTile && hasFocus()) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(cell.adjusted(2, 2, -2, -2), boxRadius, boxRadius);
+        }
         painter.restore();
     }
 }
@@ -286,6 +295,8 @@ qsizetype ListaDeVagas::_clickableTileAt(QPoint point) const
 void ListaDeVagas::mousePressEvent(QMouseEvent *event)
 {
     _pressedTile = event->button() == Qt::LeftButton ? _clickableTileAt(event->position().toPoint()) : -1;
+    if (_pressedTile >= 0)
+        _currentTile = _pressedTile;
     event->accept();
 }
 
@@ -310,6 +321,84 @@ bool ListaDeVagas::viewportEvent(QEvent *event)
     if (event->type() == QEvent::Leave)
         viewport()->unsetCursor();
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ListaDeVagas::keyPressEvent(QKeyEvent *event)
+{
+    const qsizetype count = tileCount();
+    if (count == 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const qsizetype current = std::max<qsizetype>(_currentTile, 0);
+    const qsizetype rowsPerPage = std::max<qsizetype>(1, qsizetype(viewport()->height() / std::max<qreal>(1, _tileSize())));
+    switch (event->key()) {
+    case Qt::Key_Left:
+        _setCurrentTile(current - 1);
+        break;
+    case Qt::Key_Right:
+        _setCurrentTile(current + 1);
+        break;
+    case Qt::Key_Up:
+        _setCurrentTile(current - columns);
+        break;
+    case Qt::Key_Down:
+        _setCurrentTile(current + columns);
+        break;
+    case Qt::Key_PageUp:
+        _setCurrentTile(current - rowsPerPage * columns);
+        break;
+    case Qt::Key_PageDown:
+        _setCurrentTile(current + rowsPerPage * columns);
+        break;
+    case Qt::Key_Home:
+        _setCurrentTile(0);
+        break;
+    case Qt::Key_End:
+        _setCurrentTile(count - 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        _setCurrentTile(current);
+        openTile(current);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void ListaDeVagas::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (byKeyboard && _currentTile < 0 && tileCount() > 0)
+        _currentTile = visibleTiles().first;
+    viewport()->update();
+}
+
+void ListaDeVagas::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void ListaDeVagas::_setCurrentTile(qsizetype index)
+{
+    _currentTile = std::clamp<qsizetype>(index, 0, tileCount() - 1);
+    // Brings the tile's row into view.
+    const qreal size = _tileSize();
+    const int top = int(std::floor(qreal(_currentTile / columns) * size));
+    const int bottom = int(std::ceil(qreal(_currentTile / columns + 1) * size));
+    QScrollBar *bar = verticalScrollBar();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + viewport()->height())
+        bar->setValue(bottom - viewport()->height());
+    viewport()->update();
+    notifyCurrentTile(this, _currentTile);
 }
 
 void ListaDeVagas::_showEditDialog(const ParkingSpaceModel &space)

@@ -48,6 +48,8 @@ public:
     QString tileAccessibleName(qsizetype index) const;
     // Opens the edit dialog for the tile at that index, as a click on it does.
     void openTile(qsizetype index);
+    // The tile the keyboard acts on (arrows move it, Enter or Space opens it), or -1.
+    qsizetype currentTile() const { return _currentTile; }
 
     static QColor _getColor(const QString &type);
 
@@ -59,6 +61,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // The tile whose name, box or word lies under the viewport point, or -1.
@@ -67,10 +72,12 @@ private:
     QRectF _cellOf(qsizetype index) const;
     void _updateGeometry();
     void _showEditDialog(const ParkingSpaceModel &space);
+    void _setCurrentTile(qsizetype index);
 
     const Vagas *_vagas;
     OnVagaEditada _onVagaEditada;
     QIcon _occupiedIcon;
     QIcon _freeIcon;
     qsizetype _pressedTile = -1;
+    qsizetype _currentTile = -1;
 };

@@ -48,7 +48,5 @@ void AdminScreen::_openEntry(int index)
     ScreenStack *stack = ScreenStack::of(this);
     if (!stack)
         return;
-    // An entry whose target does not exist yet makes no screen and does nothing.
-    if (QWidget *screen = _menuEntries.at(index).makeScreen())
-        stack->push(screen);
+    stack->push(_menuEntries.at(index).makeScreen());
 }

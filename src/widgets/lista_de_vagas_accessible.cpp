@@ -50,6 +50,8 @@ public:
         const auto [first, last] = isValid() ? _grid->visibleTiles() : std::pair<qsizetype, qsizetype>{0, 0};
         state.invisible = !isValid();
         state.offscreen = _index < first || _index >= last;
+        state.focusable = true;
+        state.focused = isValid() && _grid->hasFocus() && _grid->currentTile() == _index;
         return state;
     }
 
@@ -156,5 +158,15 @@ void notifyTilesChanged(ListaDeVagas *grid)
     if (!QAccessible::isActive())
         return;
     QAccessibleEvent event(grid, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
+}
+
+void notifyCurrentTile(ListaDeVagas *grid, qsizetype index)
+{
+    if (!QAccessible::isActive())
+        return;
+    const qsizetype first = grid->visibleTiles().first;
+    QAccessibleEvent event(grid, QAccessible::Focus);
+    event.setChild(int(index - first));
     QAccessible::updateAccessibility(&event);
 }

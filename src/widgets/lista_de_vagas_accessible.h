@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class ListaDeVagas;
 
 // The grid paints its tiles instead of making a widget per space, so screen readers learn of the
@@ -11,3 +13,6 @@ void installListaDeVagasAccessibility();
 
 // Tells screen readers that the tiles in view, or what they show, have changed.
 void notifyTilesChanged(ListaDeVagas *grid);
+
+// Tells screen readers that the keyboard now acts on that tile.
+void notifyCurrentTile(ListaDeVagas *grid, qsizetype index);
