@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -83,6 +85,10 @@ private slots:
         QCOMPARE(form->findChild<AppBarPersonalizado *>()->titulo(), u"Cadastro de Localizaçâo"_s);
         QCOMPARE(form->findChild<QLabel *>(u"heading"_s)->text(), u"Localização"_s);
         QCOMPARE(form->findChild<QFrame *>(u"localizacaoPanel"_s)->size(), QSize(350, 500));
+        // In a window larger than the panel nothing scrolls.
+        auto *scroll = form->findChild<QScrollArea *>();
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
         int previousBottom = 0;
         for (qsizetype i = 0; i < formFields.size(); ++i) {
             const auto &[name, placeholder] = formFields[i];

@@ -19,6 +19,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -239,6 +241,29 @@ private slots:
             screen.add(entry(u"Caneca"_s));
         QCOMPARE(screen.counter(), counter);
         QCOMPARE(screen.cardTexts(), QStringList(entries, cardText(entry(u"Caneca"_s))));
+    }
+
+    // A long list scrolls with the fields and the bottom row, not inside a box of its own.
+    void bodyScrollsAsOnePiece()
+    {
+        PrizeScreen screen;
+        for (int i = 0; i < 12; ++i)
+            screen.add(entry(QString::number(i)));
+        auto *scroll = screen.home->findChild<QScrollArea *>(u"premiosScroll"_s);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        for (PrizeCard *card : screen.cards()) {
+            int scrollAreas = 0;
+            for (QWidget *w = card->parentWidget(); w != screen.home; w = w->parentWidget())
+                scrollAreas += qobject_cast<QAbstractScrollArea *>(w) ? 1 : 0;
+            QCOMPARE(scrollAreas, 1);
+        }
+        auto *limpar = screen.home->findChild<QPushButton *>(u"limparTudo"_s);
+        const auto shown = [&] { return scroll->viewport()->rect().contains(QRect(limpar->mapTo(scroll->viewport(), QPoint(0, 0)), limpar->size())); };
+        QVERIFY(!shown());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(shown());
+        // The fields went up with the list.
+        QVERIFY(screen.field(u"nomeField"_s)->mapTo(scroll->viewport(), QPoint(0, 0)).y() < 0);
     }
 
     void deleteRemovesThePressedCard_data()

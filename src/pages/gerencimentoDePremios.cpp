@@ -34,7 +34,8 @@ QPushButton *brandButton(const QString &text, const QString &objectName)
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
-    button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 0 20px; }"
+    button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 0 20px;"
+                          u" font-size: 14px; }"
                           u"QPushButton:pressed { background: %2; }"_s.arg(brand::teal.name(), brand::teal.darker(115).name()));
     return button;
 }
@@ -96,6 +97,9 @@ QWidget *HomeGerenciamentoDePremios::_buildBody()
     auto *bottomRow = new QHBoxLayout;
     _contador = new QLabel;
     _contador->setObjectName(u"contador"_s);
+    QFont contadorFont = _contador->font();
+    contadorFont.setPixelSize(14);
+    _contador->setFont(contadorFont);
     bottomRow->addWidget(_contador);
     bottomRow->addStretch(1);
     auto *limpar = brandButton(u"Limpar tudo"_s, u"limparTudo"_s);
