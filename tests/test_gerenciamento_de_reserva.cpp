@@ -1,5 +1,6 @@
 #include "app.h"
 #include "pages/gerenciamentoDeReservas.h"
+#include "pages/gerencimentoDePremios.h"
 #include "pages/login.h"
 #include "pages/parking_space_order.h"
 #include "services/storage_service.h"
@@ -167,7 +168,7 @@ struct Client {
     // The tile of the space with that name, by what the grid tells screen readers.
     qsizetype tileOf(const QString &name) const
     {
-        const QString prefix = u"Vaga "_s + name + u", "_s;
+        const QString prefix = name + u", vaga do tipo "_s;
         for (qsizetype i = 0; i < grid()->tileCount(); ++i) {
             if (grid()->tileAccessibleName(i).startsWith(prefix))
                 return i;
@@ -339,7 +340,7 @@ private slots:
                                   space.isOccupied, QString::fromStdString(space.type));
         sortParkingSpaces(expected);
         for (size_t i = 0; i < expected.size(); ++i)
-            QVERIFY(client.grid()->tileAccessibleName(qsizetype(i)).startsWith(u"Vaga "_s + expected[i].name() + u", "_s));
+            QVERIFY(client.grid()->tileAccessibleName(qsizetype(i)).startsWith(expected[i].name() + u", vaga do tipo "_s));
 
         const qsizetype nine = client.tileOf(u"Vaga 9"_s), ten = client.tileOf(u"Vaga 10"_s),
                         hundred = client.tileOf(u"Vaga 100"_s);
@@ -362,7 +363,7 @@ private slots:
 
         const QString occupancy = before.isOccupied ? u"Livre"_s : u"Ocupado"_s;
         QCOMPARE(client.grid()->tileAccessibleName(tile),
-                 u"Vaga %1, tipo Combustão, %2"_s.arg(QString::fromStdString(before.name), occupancy));
+                 u"%1, vaga do tipo Combustão, %2"_s.arg(QString::fromStdString(before.name), occupancy));
         QVERIFY(client.updates().empty());
 
         QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
@@ -635,6 +636,39 @@ private slots:
         client.screen = qobject_cast<GerenciamentoDeReserva *>(client.app->frame()->stack()->top());
         QTRY_VERIFY(client.showsGrid());
         QCOMPARE(client.locationField()->count(), int(client.backend.locations().size()));
+    }
+
+    // On the prize page's nested stack the screen works as on the outer one, and its dialog still
+    // lies over the whole window.
+    void onANestedStackTheDialogCoversTheWholeWindow()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        auto openEntry = [](QWidget *screen, int entry) {
+            QTest::mouseClick(screen->findChild<QWidget *>(u"menuButton"_s), Qt::LeftButton);
+            QTest::mouseClick(screen->findChild<SideMenu *>()->entries().at(entry), Qt::LeftButton);
+        };
+        openEntry(client.screen, 1);
+        auto *prizes = qobject_cast<GerenciamentoDePremios *>(client.app->frame()->stack()->top());
+        QVERIFY(prizes);
+        QWidget *home = prizes->frame()->stack()->top();
+        QVERIFY(home);
+        openEntry(home, 0);
+        auto *nested = qobject_cast<GerenciamentoDeReserva *>(prizes->frame()->stack()->top());
+        QVERIFY(nested);
+        QCOMPARE(ScreenStack::of(nested), prizes->frame()->stack());
+
+        client.screen = nested;
+        ++client.quietHolders; // the second screen holds the storage service too
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(0));
+        EditarVagaDialog *dialog = client.openTile(0);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), client.app.get());
+        QCOMPARE(dialog->geometry(), client.app->rect());
+        QTest::keyClick(dialog->findChild<QLineEdit *>(u"floorField"_s), Qt::Key_Escape);
+        QTRY_VERIFY(!client.dialog());
     }
 
     void menuListsTheOtherScreens()

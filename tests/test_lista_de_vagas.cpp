@@ -199,11 +199,11 @@ private slots:
         QTest::addColumn<bool>("occupied");
         QTest::addColumn<QRgb>("color");
         QTest::addColumn<QString>("accessibleName");
-        QTest::newRow("Electric") << u"Electric"_s << false << blue << u"Vaga A1, tipo Elétrico, Livre"_s;
-        QTest::newRow("Combustion") << u"Combustion"_s << true << green << u"Vaga A1, tipo Combustão, Ocupado"_s;
-        QTest::newRow("Pcd") << u"Pcd"_s << false << yellow << u"Vaga A1, tipo Outros, Livre"_s;
-        QTest::newRow("lower-case electric") << u"electric"_s << false << grey << u"Vaga A1, tipo electric, Livre"_s;
-        QTest::newRow("empty type") << QString() << true << grey << u"Vaga A1, tipo , Ocupado"_s;
+        QTest::newRow("Electric") << u"Electric"_s << false << blue << u"A1, vaga do tipo Elétrico, Livre"_s;
+        QTest::newRow("Combustion") << u"Combustion"_s << true << green << u"A1, vaga do tipo Combustão, Ocupado"_s;
+        QTest::newRow("Pcd") << u"Pcd"_s << false << yellow << u"A1, vaga do tipo Outros, Livre"_s;
+        QTest::newRow("lower-case electric") << u"electric"_s << false << grey << u"A1, vaga do tipo electric, Livre"_s;
+        QTest::newRow("empty type") << QString() << true << grey << u"A1, vaga sem tipo, Ocupado"_s;
     }
 
     void tileColourFollowsTheType()
@@ -508,7 +508,7 @@ private slots:
         QVERIFY(w.grid->verticalScrollBar()->isVisible());
         QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(w.grid);
         QVERIFY(grid->childCount() < 40);
-        QCOMPARE(grid->child(0)->text(QAccessible::Name), u"Vaga Vaga 0, tipo Elétrico, Livre"_s);
+        QCOMPARE(grid->child(0)->text(QAccessible::Name), u"Vaga 0, vaga do tipo Elétrico, Livre"_s);
 
         w.grid->verticalScrollBar()->setValue(w.grid->verticalScrollBar()->maximum());
         const QRect last = w.grid->tileRect(1000);
@@ -516,7 +516,7 @@ private slots:
         QVERIFY(last.bottom() <= w.grid->viewport()->height());
         QVERIFY(paintedBox(w.image(), last, yellow).found());
         QAccessibleInterface *lastTile = grid->child(grid->childCount() - 1);
-        QCOMPARE(lastTile->text(QAccessible::Name), u"Vaga Vaga 1000, tipo Outros, Livre"_s);
+        QCOMPARE(lastTile->text(QAccessible::Name), u"Vaga 1000, vaga do tipo Outros, Livre"_s);
 
         // A screen reader's press opens the dialog like a click.
         lastTile->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

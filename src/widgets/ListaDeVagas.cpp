@@ -74,8 +74,10 @@ public:
 
         for (int i = 0; i < _lineCount; ++i)
             nameRect |= _layout.lineAt(i).naturalTextRect().translated(cell.topLeft());
-        if (_truncated)
-            nameRect.setLeft(cell.left()), nameRect.setRight(cell.right());
+        if (_truncated) {
+            nameRect.setLeft(cell.left());
+            nameRect.setRight(cell.right());
+        }
         if (nameRect.isNull())
             nameRect = QRectF(cell.center().x(), cell.top(), 0, 0);
 
@@ -193,8 +195,8 @@ QString ListaDeVagas::tileAccessibleName(qsizetype index) const
     if (index < 0 || index >= tileCount())
         return {};
     const ParkingSpaceModel &space = (*_vagas)[index];
-    return u"Vaga %1, tipo %2, %3"_s.arg(space.name(), spaceTypeSpokenName(space.type()),
-                                         occupancyWord(space.isOccupied()));
+    const QString kind = space.type().isEmpty() ? u"vaga sem tipo"_s : u"vaga do tipo "_s + spaceTypeSpokenName(space.type());
+    return u"%1, %2, %3"_s.arg(space.name(), kind, occupancyWord(space.isOccupied()));
 }
 
 void ListaDeVagas::openTile(qsizetype index)

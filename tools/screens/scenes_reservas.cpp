@@ -114,7 +114,7 @@ const SceneRegistration dialogOpen(u"reservas-edit-dialog"_s, [](SceneContext &s
     chooseLocation(scene, 0);
     auto *grid = scene.find<ListaDeVagas>(u"listaDeVagas"_s);
     for (qsizetype i = 0; i < grid->tileCount(); ++i) {
-        if (grid->tileAccessibleName(i).contains(u", tipo electric,"_s)) {
+        if (grid->tileAccessibleName(i).contains(u", vaga do tipo electric,"_s)) {
             openTile(scene, i);
             break;
         }

@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QCursor>
 
 #include <cstdio>
 
@@ -20,7 +21,7 @@ QtMessageHandler defaultHandler = nullptr;
 
 void quietPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (message.contains(QLatin1String("does not support propagateSizeHints")))
+    if (message.startsWith(QLatin1String("This plugin does not support")))
         return;
     defaultHandler(type, context, message);
 }
@@ -37,6 +38,9 @@ bool render(const Scene &scene, const QDir &folder)
     }
     SceneContext context(*app, *client);
     scene.run(context);
+    // Layouts that the scene's last step asked for are done before the picture is taken.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
 
     const QString path = folder.filePath(scene.name + QStringLiteral(".png"));
     const QPixmap picture = app->grab();
@@ -68,6 +72,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "screens: cannot make %s\n", argv[1]);
         return 1;
     }
+    // The pointer rests outside every window, so that no control shows the look of one under it.
+    QCursor::setPos(5000, 5000);
     const QString filter = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     bool ok = true;
