@@ -12,10 +12,7 @@
 #include "widgets/side_menu.h"
 #include "widgets/spinner.h"
 
-#include "platform/key_value_store.h"
-#include "support/held_relay.h"
-#include "support/memory_store.h"
-#include "support/test_tls.h"
+#include "support/ui_client.h"
 
 #include "demo_backend.h"
 
@@ -82,28 +79,18 @@ private:
 
 // The client against the demo backend, with the backend's token stored as a login would have left
 // it; optionally behind a relay that holds every connection until the test lets it through.
-struct Client {
-    enum class Route { Direct, Held };
-
+struct Client : BasicUiClient<DemoBackend> {
     explicit Client(Route route = Route::Direct)
-        : backend(TestTls::instance().trustedServer())
-        , store(std::make_shared<MemoryStore>())
+        : BasicUiClient(route)
     {
-        const QString backendUrl = QString::fromStdString(backend.baseUrl());
-        if (route == Route::Held)
-            relay = std::make_unique<HeldRelay>(quint16(backendUrl.section(u':', -1).toUInt()));
-        setBaseUrlForTests(relay ? relay->baseUrl() : backendUrl);
-        setupLocator([s = store] { return std::static_pointer_cast<ProtectedStore>(s); });
-        KeyValueStore(*store).set("authToken", backend.token());
+        storeToken(QString::fromStdString(backend.token()));
     }
 
     // The window with the management screen on top of the login screen.
     bool open()
     {
-        app = std::make_unique<MyApp>();
-        app->resize(1280, 800);
-        app->show();
-        if (!QTest::qWaitForWindowExposed(app.get()))
+        app = BasicUiClient::open();
+        if (!app)
             return false;
         // The screen holds the storage service too, besides what holds it now.
         quietHolders = storageHolders() + 1;
@@ -206,9 +193,6 @@ struct Client {
         return QTest::qWaitFor([this] { return dialog() == nullptr; }, 5000);
     }
 
-    DemoBackend backend;
-    std::shared_ptr<MemoryStore> store;
-    std::unique_ptr<HeldRelay> relay;
     std::unique_ptr<MyApp> app;
     GerenciamentoDeReserva *screen = nullptr;
     long quietHolders = 0;

@@ -2,7 +2,8 @@
 
 // A client set up the way a UI test needs it: an in-memory token store and a loopback TLS backend
 // of its own (optionally behind a HeldRelay), registered before any screen is made. Link the test
-// with ulovant_ui.
+// with ulovant_ui. UiClient answers with a ScriptedBackend; BasicUiClient<B> takes any backend made
+// from the test TLS server files that tells its baseUrl().
 
 #include "app.h"
 #include "platform/key_value_store.h"
@@ -20,10 +21,11 @@
 #include <memory>
 #include <optional>
 
-struct UiClient {
+template<typename Backend>
+struct BasicUiClient {
     enum class Route { Direct, Held };
 
-    explicit UiClient(Route route = Route::Direct)
+    explicit BasicUiClient(Route route = Route::Direct)
         : backend(TestTls::instance().trustedServer())
         , store(std::make_shared<MemoryStore>())
     {
@@ -53,10 +55,12 @@ struct UiClient {
     }
     void storeToken(const QString &token) { KeyValueStore(*store).set("authToken", token.toStdString()); }
 
-    backend_sim::ScriptedBackend backend;
+    Backend backend;
     std::shared_ptr<MemoryStore> store;
     std::unique_ptr<HeldRelay> relay;
 };
+
+using UiClient = BasicUiClient<backend_sim::ScriptedBackend>;
 
 // The screen on top of the frame's stack, as W (nullptr when it is another kind).
 template<typename W>
