@@ -12,6 +12,7 @@
 #include "widgets/side_menu.h"
 #include "widgets/spinner.h"
 
+#include "support/stdout_capture.h"
 #include "support/ui_client.h"
 
 #include "demo_backend.h"
@@ -25,15 +26,12 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using backend_sim::DemoBackend;
@@ -42,40 +40,6 @@ using backend_sim::DemoLocation;
 using backend_sim::DemoSpace;
 
 namespace {
-
-// What the process writes to its standard output while the capture lives.
-class StdoutCapture {
-public:
-    StdoutCapture()
-    {
-        std::fflush(stdout);
-        _file.open();
-        _saved = dup(fileno(stdout));
-        dup2(_file.handle(), fileno(stdout));
-    }
-    ~StdoutCapture() { restore(); }
-
-    QString text()
-    {
-        restore();
-        _file.seek(0);
-        return QString::fromUtf8(_file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (_saved < 0)
-            return;
-        std::fflush(stdout);
-        dup2(_saved, fileno(stdout));
-        close(_saved);
-        _saved = -1;
-    }
-
-    QTemporaryFile _file;
-    int _saved = -1;
-};
 
 // The client against the demo backend, with the backend's token stored as a login would have left
 // it; optionally behind a relay that holds every connection until the test lets it through.
@@ -407,7 +371,7 @@ private slots:
         StdoutCapture output;
         QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
         QTRY_COMPARE(client.messageBar()->currentText(), failureText(u"Vaga em uso"_s));
-        QCOMPARE(output.text(), failureText(u"Vaga em uso"_s) + u'\n');
+        QCOMPARE(output.finish(), failureText(u"Vaga em uso"_s) + u'\n');
 
         auto updates = client.updates();
         QCOMPARE(updates.size(), size_t(3));
@@ -443,7 +407,7 @@ private slots:
         QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
         const QString expected = u"Erro ao salvar alterações: Exception: Usuário não autenticado"_s;
         QTRY_COMPARE(client.messageBar()->currentText(), expected);
-        QCOMPARE(output.text(), expected + u'\n');
+        QCOMPARE(output.finish(), expected + u'\n');
         QVERIFY(client.updates().empty());
     }
 
@@ -552,7 +516,7 @@ private slots:
         QTRY_VERIFY(client.messageBar()->currentText().startsWith(u"Erro ao salvar alterações: "_s));
         const QString message = client.messageBar()->currentText();
         QVERIFY(message != u"Erro ao salvar alterações: "_s);
-        QCOMPARE(output.text(), message + u'\n');
+        QCOMPARE(output.finish(), message + u'\n');
         // The update under way was sent and ended; nothing more was.
         QCOMPARE(client.updates().size(), size_t(1));
         QCOMPARE(client.backend.space(spaces[0].id)->floor, 1);
