@@ -12,6 +12,7 @@
 #include "widgets/side_menu.h"
 #include "widgets/spinner.h"
 
+#include "support/combo_pick.h"
 #include "support/stdout_capture.h"
 #include "support/ui_client.h"
 
@@ -91,22 +92,7 @@ struct Client : BasicUiClient<DemoBackend> {
     EditarVagaDialog *dialog() const { return app->findChild<EditarVagaDialog *>(u"editarVagaDialog"_s); }
     bool showsGrid() const { return grid()->isVisible() && !spinner()->isVisible(); }
 
-    // Opens the drop-down and picks the entry with the keyboard, as a user may. (A click right
-    // after the list opens is taken for the end of the click that opened it.)
-    static bool pick(QComboBox *combo, int index)
-    {
-        QTest::mouseClick(combo, Qt::LeftButton);
-        QAbstractItemView *view = combo->view();
-        if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
-            return false;
-        QTest::keyClick(view, Qt::Key_Home);
-        for (int i = 0; i < index; ++i)
-            QTest::keyClick(view, Qt::Key_Down);
-        QTest::keyClick(view, Qt::Key_Return);
-        return QTest::qWaitFor([view] { return !view->isVisible(); }, 5000);
-    }
-
-    bool choose(int index) { return pick(locationField(), index); }
+    bool choose(int index) { return pickComboEntry(locationField(), index); }
 
     bool chooseAndWait(int index)
     {
@@ -143,7 +129,7 @@ struct Client : BasicUiClient<DemoBackend> {
         EditarVagaDialog *editor = openTile(index);
         if (!editor)
             return false;
-        if (typeIndex && !pick(editor->findChild<QComboBox *>(u"typeField"_s), *typeIndex))
+        if (typeIndex && !pickComboEntry(editor->findChild<QComboBox *>(u"typeField"_s), *typeIndex))
             return false;
         if (floorText) {
             auto *floor = editor->findChild<QLineEdit *>(u"floorField"_s);

@@ -15,13 +15,13 @@
 #include "widgets/side_menu.h"
 
 #include "platform/key_value_store.h"
+#include "support/combo_pick.h"
 #include "support/memory_store.h"
 #include "support/test_tls.h"
 #include "support/typing.h"
 
 #include "demo_backend.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -115,22 +115,13 @@ QComboBox *locationField(GerenciamentoDeReserva *screen)
     return screen->findChild<QComboBox *>(u"locationField"_s);
 }
 
-// Picks the drop-down entry with the keyboard, once the drop-down has its entries.
+// Picks the drop-down entry once the drop-down has its entries, and waits for the location's grid.
 bool chooseLocation(GerenciamentoDeReserva *screen, int index)
 {
     QComboBox *combo = locationField(screen);
-    if (!QTest::qWaitFor([combo, index] { return combo->count() > index; }, 15000))
-        return false;
-    QTest::mouseClick(combo, Qt::LeftButton);
-    QAbstractItemView *view = combo->view();
-    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
-        return false;
-    QTest::keyClick(view, Qt::Key_Home);
-    for (int i = 0; i < index; ++i)
-        QTest::keyClick(view, Qt::Key_Down);
-    QTest::keyClick(view, Qt::Key_Return);
     auto *grid = screen->findChild<ListaDeVagas *>(u"listaDeVagas"_s);
-    return QTest::qWaitFor([view, grid] { return !view->isVisible() && grid->isVisible() && grid->tileCount() > 0; }, 15000);
+    return QTest::qWaitFor([combo, index] { return combo->count() > index; }, 15000) && pickComboEntry(combo, index)
+           && QTest::qWaitFor([grid] { return grid->isVisible() && grid->tileCount() > 0; }, 15000);
 }
 
 ListaDeVagas *grid(GerenciamentoDeReserva *screen)

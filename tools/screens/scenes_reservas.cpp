@@ -2,6 +2,8 @@
 
 #include "scene.h"
 
+#include "support/combo_pick.h"
+
 #include "demo_data.h"
 #include "pages/gerenciamentoDeReservas.h"
 #include "widgets/ListaDeVagas.h"
@@ -9,7 +11,6 @@
 #include "widgets/editar_vaga_dialog.h"
 #include "widgets/message_bar.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,12 +67,8 @@ void chooseLocation(SceneContext &scene, int index)
 {
     answerLocationList(scene);
     auto *locations = scene.find<QComboBox>(u"locationField"_s);
-    QTest::mouseClick(locations, Qt::LeftButton);
-    scene.waitUntil([&] { return locations->view()->isVisible(); });
-    QTest::keyClick(locations->view(), Qt::Key_Home);
-    for (int i = 0; i < index; ++i)
-        QTest::keyClick(locations->view(), Qt::Key_Down);
-    QTest::keyClick(locations->view(), Qt::Key_Return);
+    if (!pickComboEntry(locations, index))
+        return;
     scene.waitUntil([&] {
         auto *grid = scene.find<ListaDeVagas>(u"listaDeVagas"_s);
         return grid && grid->tileCount() > 0;
