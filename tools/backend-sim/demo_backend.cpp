@@ -33,32 +33,6 @@ ScriptedAnswer errorAnswer(int status, const std::string &message)
     return jsonAnswer(status, Json{{"error", message}});
 }
 
-Json toJson(const DemoSpace &space)
-{
-    return Json{{"id", space.id},
-                {"floor", space.floor},
-                {"name", space.name},
-                {"isOccupied", space.isOccupied},
-                {"type", space.type}};
-}
-
-Json toJson(const DemoLocation &location, bool withSpaces)
-{
-    Json spaces = Json::array();
-    if (withSpaces) {
-        for (const DemoSpace &space : location.parkingSpaces)
-            spaces.push_back(toJson(space));
-    }
-    return Json{{"id", location.id},
-                {"name", location.name},
-                {"address", location.address},
-                {"reservationGraceInMinutes", location.reservationGraceInMinutes},
-                {"cancellationFeeRate", location.cancellationFeeRate},
-                {"reservationFeeRate", location.reservationFeeRate},
-                {"hourlyParkingRate", location.hourlyParkingRate},
-                {"parkingSpaces", std::move(spaces)}};
-}
-
 std::string randomToken()
 {
     unsigned char bytes[24];
@@ -247,13 +221,13 @@ struct DemoBackend::Impl {
 
         const Json &wanted = body["locationIds"];
         const bool withSpaces = body["includeParkingSpaces"].get<bool>();
-        Json answer = Json::array();
+        std::vector<DemoLocation> chosen;
         for (const DemoLocation &location : locations) {
             // An empty list of ids asks for every location.
             if (wanted.empty() || std::find(wanted.begin(), wanted.end(), location.id) != wanted.end())
-                answer.push_back(toJson(location, withSpaces));
+                chosen.push_back(location);
         }
-        return jsonAnswer(200, answer);
+        return {200, jsonContentType, locationListJson(chosen, withSpaces)};
     }
 
     ScriptedAnswer update(const httplib::Request &request)
@@ -281,7 +255,7 @@ struct DemoBackend::Impl {
         space.name = body["parkingSpaceName"].get<std::string>();
         space.type = typeForCode(body["parkingSpaceType"].get<std::int64_t>());
         space.isOccupied = body["isOccupied"].get<bool>();
-        return jsonAnswer(201, toJson(space));
+        return {201, jsonContentType, parkingSpaceJson(space)};
     }
 };
 

@@ -1,5 +1,7 @@
 #include "demo_data.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <random>
 #include <utility>
@@ -7,6 +9,34 @@
 namespace backend_sim {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json toJson(const DemoSpace &space)
+{
+    return Json{{"id", space.id},
+                {"floor", space.floor},
+                {"name", space.name},
+                {"isOccupied", space.isOccupied},
+                {"type", space.type}};
+}
+
+Json toJson(const DemoLocation &location, bool withSpaces)
+{
+    Json spaces = Json::array();
+    if (withSpaces) {
+        for (const DemoSpace &space : location.parkingSpaces)
+            spaces.push_back(toJson(space));
+    }
+    return Json{{"id", location.id},
+                {"name", location.name},
+                {"address", location.address},
+                {"reservationGraceInMinutes", location.reservationGraceInMinutes},
+                {"cancellationFeeRate", location.cancellationFeeRate},
+                {"reservationFeeRate", location.reservationFeeRate},
+                {"hourlyParkingRate", location.hourlyParkingRate},
+                {"parkingSpaces", std::move(spaces)}};
+}
 
 // std::mt19937's output is fixed by the standard, unlike the standard distributions and
 // std::shuffle, so every platform gets the same data.
@@ -147,6 +177,19 @@ std::vector<DemoLocation> seededLocations()
     locations.push_back(std::move(aeroporto));
 
     return locations;
+}
+
+std::string locationListJson(const std::vector<DemoLocation> &locations, bool withSpaces)
+{
+    Json list = Json::array();
+    for (const DemoLocation &location : locations)
+        list.push_back(toJson(location, withSpaces));
+    return list.dump();
+}
+
+std::string parkingSpaceJson(const DemoSpace &space)
+{
+    return toJson(space).dump();
 }
 
 } // namespace backend_sim

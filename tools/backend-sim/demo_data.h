@@ -35,4 +35,11 @@ struct DemoLocation {
 // has more than 5,000 spaces.
 std::vector<DemoLocation> seededLocations();
 
+// The locations as the location list answers them: a JSON array of location objects, whose
+// "parkingSpaces" is empty unless withSpaces.
+std::string locationListJson(const std::vector<DemoLocation> &locations, bool withSpaces = true);
+
+// The space as a space update answers it: a JSON object.
+std::string parkingSpaceJson(const DemoSpace &space);
+
 } // namespace backend_sim

@@ -17,39 +17,13 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <nlohmann/json.hpp>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The demo backend's locations as its location list sends them.
-std::string seededLocationList()
-{
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const backend_sim::DemoLocation &location : backend_sim::seededLocations()) {
-        nlohmann::ordered_json spaces = nlohmann::ordered_json::array();
-        for (const backend_sim::DemoSpace &space : location.parkingSpaces)
-            spaces.push_back({{"id", space.id},
-                              {"floor", space.floor},
-                              {"name", space.name},
-                              {"isOccupied", space.isOccupied},
-                              {"type", space.type}});
-        list.push_back({{"id", location.id},
-                        {"name", location.name},
-                        {"address", location.address},
-                        {"reservationGraceInMinutes", location.reservationGraceInMinutes},
-                        {"cancellationFeeRate", location.cancellationFeeRate},
-                        {"reservationFeeRate", location.reservationFeeRate},
-                        {"hourlyParkingRate", location.hourlyParkingRate},
-                        {"parkingSpaces", std::move(spaces)}});
-    }
-    return list.dump();
-}
-
 void answerLocationList(SceneContext &scene)
 {
-    static const std::string list = seededLocationList();
+    static const std::string list = backend_sim::locationListJson(backend_sim::seededLocations());
     scene.backend().enqueue({200, "application/json; charset=utf-8", list});
 }
 
