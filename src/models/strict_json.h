@@ -137,15 +137,13 @@ void readFields(JsonObject &object, std::string_view record, const std::array<st
 }
 
 // Parses a whole document that must be a JSON array of objects, and calls onObject for each
-// element in order. text is UTF-8; its capacity is grown when it lacks simdjson's padding.
+// element in order. text is UTF-8, followed by simdjson's padding.
 template<typename OnObject>
-void readObjectArray(std::string &text, std::string_view what, OnObject &&onObject)
+void readObjectArray(simdjson::padded_string_view text, std::string_view what, OnObject &&onObject)
 {
-    if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING)
-        text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
     simdjson::ondemand::parser parser;
     simdjson::ondemand::document document;
-    check(parser.iterate(simdjson::padded_string_view(text.data(), text.size(), text.capacity())).get(document));
+    check(parser.iterate(text).get(document));
     simdjson::ondemand::array array;
     const simdjson::error_code error = document.get_array().get(array);
     if (error == simdjson::INCORRECT_TYPE) {
@@ -158,6 +156,16 @@ void readObjectArray(std::string &text, std::string_view what, OnObject &&onObje
     const char *rest = nullptr;
     if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
         throw JsonError(QStringLiteral("Resposta não é JSON válido: há texto depois do fim do documento"));
+}
+
+// As above, for UTF-8 text whose capacity is grown when it lacks simdjson's padding.
+template<typename OnObject>
+void readObjectArray(std::string &text, std::string_view what, OnObject &&onObject)
+{
+    if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING)
+        text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    readObjectArray(simdjson::padded_string_view(text.data(), text.size(), text.capacity()), what,
+                    std::forward<OnObject>(onObject));
 }
 
 } // namespace strict_json

@@ -11,6 +11,8 @@
 
 #include <QCoroNetworkReply>
 
+#include <simdjson.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -117,6 +119,18 @@ std::string bodyText(const BackendAnswer &answer)
 {
     return decodeBody(std::string_view(answer.body.constData(), size_t(answer.body.size())),
                       charsetOfContentType(answer.contentType));
+}
+
+simdjson::padded_string_view paddedBodyText(const BackendAnswer &answer, std::string &storage)
+{
+    const std::string_view bytes(answer.body.constData(), size_t(answer.body.size()));
+    const BodyCharset charset = charsetOfContentType(answer.contentType);
+    // Only the padding is read past the bytes, never written: a body shared with others may be read.
+    const size_t capacity = size_t(answer.body.capacity());
+    if (capacity >= bytes.size() + simdjson::SIMDJSON_PADDING && isOwnUtf8Text(bytes, charset))
+        return simdjson::padded_string_view(bytes.data(), bytes.size(), capacity);
+    storage = decodeBody(bytes, charset);
+    return simdjson::padded_string_view(storage.data(), storage.size(), storage.capacity());
 }
 
 void throwErrorAnswer(const BackendAnswer &answer, const BackendEndpoint &endpoint)

@@ -20,6 +20,9 @@
 #include <utility>
 
 class StorageService;
+namespace simdjson {
+class padded_string_view;
+}
 
 // What is particular to one endpoint.
 struct BackendEndpoint {
@@ -62,6 +65,11 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
 // The string's capacity leaves room for simdjson's padding, so it can be parsed in place.
 // Throws MediaTypeError or CharsetError.
 std::string bodyText(const BackendAnswer &answer);
+
+// The answer's body text as bodyText gives it, ready for simdjson. A body that already is its own
+// UTF-8 text, in a buffer with room for simdjson's padding after it, is shown where it stands and
+// storage is left empty; any other is decoded into storage. Throws as bodyText does.
+simdjson::padded_string_view paddedBodyText(const BackendAnswer &answer, std::string &storage);
 
 // The failure of an answer whose status is not the endpoint's success status: the body is decoded
 // and parsed, and its "error" member (or the fallback) makes AppException(errorPrefix + text).

@@ -50,35 +50,37 @@ BodyCharset charsetOfContentType(const std::optional<QByteArray> &contentType)
     return charset ? charsetOfName(*charset) : BodyCharset::Iso88591;
 }
 
-std::string decodeBody(std::string_view bytes, BodyCharset charset)
+bool isOwnUtf8Text(std::string_view bytes, BodyCharset charset)
 {
+    const auto isHigh = [](char c) { return static_cast<unsigned char>(c) > 127; };
     switch (charset) {
-    case BodyCharset::Utf8: {
+    case BodyCharset::Utf8:
         if (!simdjson::validate_utf8(bytes.data(), bytes.size()))
             throw CharsetError(QStringLiteral("Corpo da resposta não é UTF-8 válido"));
-        std::string text = paddedString(bytes.size());
-        text.append(bytes);
-        return text;
-    }
+        return true;
     case BodyCharset::UsAscii: {
-        const auto high = std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
+        const auto high = std::find_if(bytes.begin(), bytes.end(), isHigh);
         if (high != bytes.end())
             throw CharsetError(QStringLiteral("Corpo da resposta em US-ASCII contém o byte 0x%1, acima de 127")
                                    .arg(static_cast<unsigned char>(*high), 2, 16, QLatin1Char('0')));
-        std::string text = paddedString(bytes.size());
-        text.append(bytes);
-        return text;
+        return true;
     }
     case BodyCharset::Iso88591:
         break;
     }
-    // Every byte is one character: bytes above 127 become two UTF-8 bytes.
-    const size_t high = size_t(std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; }));
-    std::string text = paddedString(bytes.size() + high);
-    if (high == 0) {
+    return std::none_of(bytes.begin(), bytes.end(), isHigh);
+}
+
+std::string decodeBody(std::string_view bytes, BodyCharset charset)
+{
+    if (isOwnUtf8Text(bytes, charset)) {
+        std::string text = paddedString(bytes.size());
         text.append(bytes);
         return text;
     }
+    // ISO-8859-1, where every byte is one character: bytes above 127 become two UTF-8 bytes.
+    const size_t high = size_t(std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; }));
+    std::string text = paddedString(bytes.size() + high);
     text.resize(bytes.size() + high);
     char *out = text.data();
     for (const char c : bytes) {

@@ -18,6 +18,11 @@ BodyCharset charsetOfName(std::string_view name);
 // Throws MediaTypeError when the header does not parse.
 BodyCharset charsetOfContentType(const std::optional<QByteArray> &contentType);
 
+// Whether the body's bytes already are its UTF-8 text, so decoding would leave them as they are:
+// always for UTF-8 and US-ASCII, and for ISO-8859-1 when no byte is above 127. Throws
+// CharsetError as decodeBody does.
+bool isOwnUtf8Text(std::string_view bytes, BodyCharset charset);
+
 // The body decoded to UTF-8 text. The string's capacity leaves room for simdjson's padding after
 // the text, so it can be parsed in place. Throws CharsetError for malformed UTF-8, or for a byte
 // above 127 in US-ASCII.

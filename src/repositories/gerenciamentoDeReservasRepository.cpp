@@ -92,8 +92,10 @@ int ReservaRepository::_getParkingSpaceType(const QString &type)
 
 std::vector<LocationModel> readLocationList(BackendAnswer answer)
 {
-    std::string text = bodyText(answer);
-    answer.body = QByteArray();
+    std::string decoded;
+    const simdjson::padded_string_view text = paddedBodyText(answer, decoded);
+    if (text.data() == decoded.data())
+        answer.body = QByteArray(); // only the decoded copy is read from here on
     std::vector<LocationModel> locations;
     strict_json::readObjectArray(text, "lista de localizações", [&locations](JsonObject &object) {
         locations.push_back(LocationModel::fromJson(object));
