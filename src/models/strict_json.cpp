@@ -1,6 +1,7 @@
 #include "models/strict_json.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -45,6 +46,27 @@ QString quoted(std::string_view token)
     if (token.size() > maxQuoted)
         return utf8(token.substr(0, maxQuoted)) + QStringLiteral("...");
     return utf8(token);
+}
+
+// Whether text is ASCII without a backslash, tested eight bytes at a time: such a text needs
+// neither unescaping nor UTF-8 decoding.
+bool isPlainAscii(std::string_view text)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highBits = 0x8080808080808080;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        const std::uint64_t backslashes = word ^ (ones * '\\'); // a zero byte where a backslash was
+        if ((word | ((backslashes - ones) & ~backslashes)) & highBits)
+            return false;
+    }
+    for (; at < text.size(); ++at) {
+        if (static_cast<unsigned char>(text[at]) > 127 || text[at] == '\\')
+            return false;
+    }
+    return true;
 }
 
 // The bytes of a key between its quotes when it has no escapes, or nothing when it has one. The
@@ -99,17 +121,25 @@ QString readText(simdjson::ondemand::value &value, const Field &field, std::span
     const std::string_view token = withoutTrailingBlanks(value.raw_json_token());
     if (!token.starts_with('"'))
         throwWrongKind(token, field, "um texto");
-    // Most texts have no escapes: their bytes are read where they stand, the parser has checked
-    // they are UTF-8. The others are unescaped by the parser.
+    // Most texts are plain ASCII: their bytes are read where they stand, as Latin-1, which is
+    // quicker to widen than UTF-8. Other texts without escapes are read there too, the parser has
+    // checked they are UTF-8. The rest are unescaped by the parser.
     std::string_view content;
-    if (token.size() >= 2 && token.back() == '"' && !std::memchr(token.data() + 1, '\\', token.size() - 2))
+    bool plain = false;
+    if (token.size() >= 2 && token.back() == '"') {
         content = token.substr(1, token.size() - 2);
-    else
+        plain = isPlainAscii(content);
+        if (!plain && std::memchr(content.data(), '\\', content.size()))
+            content = {};
+    }
+    if (content.data() == nullptr)
         check(value.get_string().get(content));
     const auto known = std::find_if(shared.begin(), shared.end(),
                                     [content](const SharedText &text) { return text.utf8 == content; });
     if (known != shared.end())
         return known->text;
+    if (plain)
+        return QString::fromLatin1(content.data(), qsizetype(content.size()));
     return utf8(content);
 }
 
