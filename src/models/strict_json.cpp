@@ -83,6 +83,12 @@ std::optional<std::string_view> unescapedKey(const char *afterOpeningQuote)
 
 } // namespace
 
+simdjson::ondemand::parser &threadParser()
+{
+    thread_local simdjson::ondemand::parser parser;
+    return parser;
+}
+
 void check(simdjson::error_code error)
 {
     if (error != simdjson::SUCCESS)

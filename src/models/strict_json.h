@@ -42,6 +42,11 @@ struct SharedText {
     QString text;
 };
 
+// This thread's parser. Reusing it spares each document a fresh index, whose pages the system
+// would hand out anew; a pool thread that ends after idling frees it. One document at a time:
+// reading another one makes the previous document's values invalid.
+simdjson::ondemand::parser &threadParser();
+
 // Throws JsonError with simdjson's text unless error is SUCCESS.
 void check(simdjson::error_code error);
 
@@ -141,9 +146,8 @@ void readFields(JsonObject &object, std::string_view record, const std::array<st
 template<typename OnObject>
 void readObjectArray(simdjson::padded_string_view text, std::string_view what, OnObject &&onObject)
 {
-    simdjson::ondemand::parser parser;
     simdjson::ondemand::document document;
-    check(parser.iterate(text).get(document));
+    check(threadParser().iterate(text).get(document));
     simdjson::ondemand::array array;
     const simdjson::error_code error = document.get_array().get(array);
     if (error == simdjson::INCORRECT_TYPE) {
