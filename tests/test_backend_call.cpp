@@ -349,6 +349,62 @@ private slots:
         QCOMPARE(QString::fromUtf8(name.data(), qsizetype(name.size())), u"José"_s);
     }
 
+    // A body that already is its UTF-8 text is read where it stands when its buffer has room for
+    // the padding; any other is decoded into the storage, and failures are those of bodyText.
+    void paddedBodyText_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("spareCapacity");
+        QTest::addColumn<QString>("text");    // null: a CharsetError
+        QTest::addColumn<bool>("inPlace");
+
+        const QByteArray json = "{\"nome\":\"Jos\xC3\xA9\"}"_ba;
+        const QString jsonText = u"{\"nome\":\"José\"}"_s;
+        QTest::newRow("utf-8 with room") << "application/json; charset=utf-8"_ba << json << true << jsonText << true;
+        QTest::newRow("utf-8 without room") << "application/json; charset=utf-8"_ba << json << false << jsonText << false;
+        QTest::newRow("ascii with room") << "application/json; charset=us-ascii"_ba << "[1]"_ba << true << u"[1]"_s << true;
+        QTest::newRow("latin-1 ascii only with room") << "application/json"_ba << "[1]"_ba << true << u"[1]"_s << true;
+        QTest::newRow("latin-1 high byte with room") << "application/json"_ba << "\"\xE9\""_ba << true << u"\"é\""_s
+                                                     << false;
+        QTest::newRow("malformed utf-8 with room") << "application/json; charset=utf-8"_ba << "\"\xE9\""_ba << true
+                                                   << QString() << false;
+        QTest::newRow("ascii above 127 with room") << "application/json; charset=us-ascii"_ba << "\"\xE9\""_ba
+                                                   << true << QString() << false;
+    }
+    void paddedBodyText()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, spareCapacity);
+        QFETCH(QString, text);
+        QFETCH(bool, inPlace);
+
+        BackendAnswer answer = answerOf(200, contentType, body);
+        if (spareCapacity)
+            answer.body.reserve(answer.body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+        else
+            answer.body.squeeze();
+        std::string storage;
+        std::string_view view;
+        size_t capacity = 0;
+        const auto failure = failureOf([&] {
+            const simdjson::padded_string_view padded = ::paddedBodyText(answer, storage);
+            view = padded;
+            capacity = padded.capacity();
+        });
+        if (text.isNull()) {
+            QVERIFY(failure);
+            QCOMPARE(kindOf(failure), u"charset"_s);
+            return;
+        }
+        QVERIFY2(!failure, qPrintable(describe(failure)));
+        QCOMPARE(QString::fromUtf8(view.data(), qsizetype(view.size())), text);
+        QVERIFY(capacity >= view.size() + simdjson::SIMDJSON_PADDING);
+        QCOMPARE(view.data() == answer.body.constData(), inPlace);
+        QCOMPARE(storage.empty(), inPlace);
+    }
+
     void bodyTextFailures_data()
     {
         QTest::addColumn<QByteArray>("contentType");

@@ -22,6 +22,11 @@ bool isOneOf(std::string_view name, const Names &names)
                        [name](std::string_view known) { return equalsIgnoringAsciiCase(name, known); });
 }
 
+bool isAboveAscii(char c)
+{
+    return static_cast<unsigned char>(c) > 127;
+}
+
 std::string paddedString(size_t length)
 {
     std::string text;
@@ -52,14 +57,13 @@ BodyCharset charsetOfContentType(const std::optional<QByteArray> &contentType)
 
 bool isOwnUtf8Text(std::string_view bytes, BodyCharset charset)
 {
-    const auto isHigh = [](char c) { return static_cast<unsigned char>(c) > 127; };
     switch (charset) {
     case BodyCharset::Utf8:
         if (!simdjson::validate_utf8(bytes.data(), bytes.size()))
             throw CharsetError(QStringLiteral("Corpo da resposta não é UTF-8 válido"));
         return true;
     case BodyCharset::UsAscii: {
-        const auto high = std::find_if(bytes.begin(), bytes.end(), isHigh);
+        const auto high = std::find_if(bytes.begin(), bytes.end(), isAboveAscii);
         if (high != bytes.end())
             throw CharsetError(QStringLiteral("Corpo da resposta em US-ASCII contém o byte 0x%1, acima de 127")
                                    .arg(static_cast<unsigned char>(*high), 2, 16, QLatin1Char('0')));
@@ -68,7 +72,7 @@ bool isOwnUtf8Text(std::string_view bytes, BodyCharset charset)
     case BodyCharset::Iso88591:
         break;
     }
-    return std::none_of(bytes.begin(), bytes.end(), isHigh);
+    return std::none_of(bytes.begin(), bytes.end(), isAboveAscii);
 }
 
 std::string decodeBody(std::string_view bytes, BodyCharset charset)
@@ -79,7 +83,7 @@ std::string decodeBody(std::string_view bytes, BodyCharset charset)
         return text;
     }
     // ISO-8859-1, where every byte is one character: bytes above 127 become two UTF-8 bytes.
-    const size_t high = size_t(std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; }));
+    const size_t high = size_t(std::count_if(bytes.begin(), bytes.end(), isAboveAscii));
     std::string text = paddedString(bytes.size() + high);
     text.resize(bytes.size() + high);
     char *out = text.data();
