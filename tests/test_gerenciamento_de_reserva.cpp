@@ -64,6 +64,17 @@ struct Client : BasicUiClient<DemoBackend> {
         return true;
     }
 
+    // Through the holding relay: lets the held load through and waits until the grid shows.
+    bool passHeldLoad()
+    {
+        if (!QTest::qWaitFor([this] { return relay->heldCount() == 1; }, 15000))
+            return false;
+        relay->release();
+        return QTest::qWaitFor([this] { return showsGrid(); }, 15000);
+    }
+    // Through the holding relay: the screen open, its locations loaded and the spaces of one shown.
+    bool openOnLocation(int index) { return open() && passHeldLoad() && choose(index) && passHeldLoad(); }
+
     // Calls hold the storage service while they run; with none under way only the registry, the
     // sign-in services and the screen hold it.
     static long storageHolders() { return getIt().get<StorageService>().use_count(); }
@@ -480,14 +491,7 @@ private slots:
     void anEditDuringAWalkFailsItOnceTheUpdateUnderWayEnds()
     {
         Client client(Client::Route::Held);
-        QVERIFY(client.open());
-        QTRY_COMPARE(client.relay->heldCount(), 1);
-        client.relay->release();
-        QTRY_VERIFY(client.showsGrid());
-        QVERIFY(client.choose(0));
-        QTRY_COMPARE(client.relay->heldCount(), 1);
-        client.relay->release();
-        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.openOnLocation(0));
 
         const auto spaces = client.backend.locations()[0].parkingSpaces;
         QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[0].name)), std::nullopt, u"1"_s, false));
@@ -524,14 +528,7 @@ private slots:
     void twoWalksAtOnceEachReportTheirOwnOutcome()
     {
         Client client(Client::Route::Held);
-        QVERIFY(client.open());
-        QTRY_COMPARE(client.relay->heldCount(), 1);
-        client.relay->release();
-        QTRY_VERIFY(client.showsGrid());
-        QVERIFY(client.choose(0));
-        QTRY_COMPARE(client.relay->heldCount(), 1);
-        client.relay->release();
-        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.openOnLocation(0));
         const DemoSpace space = client.backend.locations()[0].parkingSpaces[2];
         QVERIFY(client.edit(client.tileOf(QString::fromStdString(space.name)), std::nullopt, u"5"_s, false));
 

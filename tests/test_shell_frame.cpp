@@ -60,6 +60,15 @@ void openMenu(AdminScreen *screen)
     QTRY_COMPARE(screen->sideMenu()->openness(), 1.0);
 }
 
+// Puts the screen on the frame's stack and shows the frame at that size.
+bool showWith(AppFrame &frame, QWidget *screen, QSize size)
+{
+    frame.push(screen);
+    frame.resize(size);
+    frame.show();
+    return QTest::qWaitForWindowExposed(&frame);
+}
+
 } // namespace
 
 class TestShellFrame : public QObject {
@@ -72,10 +81,7 @@ private slots:
     {
         AppFrame frame;
         auto *first = new QLineEdit;
-        frame.push(first);
-        frame.resize(800, 600);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(showWith(frame, first, QSize(800, 600)));
         QTest::keyClicks(first, u"digitado"_s);
 
         auto *second = new QLineEdit;
@@ -105,10 +111,7 @@ private slots:
     void messagesWaitTheirTurn()
     {
         AppFrame frame;
-        frame.push(new QWidget);
-        frame.resize(800, 600);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(showWith(frame, new QWidget, QSize(800, 600)));
         MessageBar *bar = frame.findChild<MessageBar *>(u"messageBar"_s);
         QVERIFY(bar);
         QVERIFY(!bar->isVisible());
@@ -133,10 +136,7 @@ private slots:
         int made = 0;
         AppFrame frame;
         auto *screen = adminScreen(u"Gerenciamento de reservas"_s, &made);
-        frame.push(screen);
-        frame.resize(1280, 800);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(showWith(frame, screen, QSize(1280, 800)));
         AppBarPersonalizado *bar = screen->appBar();
         QCOMPARE(AppBarPersonalizado::preferredSize().height(), 56);
         QCOMPARE(bar->geometry(), QRect(0, 0, 1280, 56));
@@ -181,10 +181,7 @@ private slots:
         int made = 0;
         AppFrame frame;
         auto *screen = adminScreen(u"Tela"_s, &made);
-        frame.push(screen);
-        frame.resize(1280, 800);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(showWith(frame, screen, QSize(1280, 800)));
         SideMenu *menu = screen->sideMenu();
         QVERIFY(!menu->isVisible());
 
@@ -211,10 +208,7 @@ private slots:
         int made = 0;
         AppFrame frame;
         auto *screen = adminScreen(u"Tela"_s, &made);
-        frame.push(screen);
-        frame.resize(1280, 800);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(showWith(frame, screen, QSize(1280, 800)));
 
         openMenu(screen);
         QTest::mouseClick(entry(screen, 1), Qt::LeftButton);
@@ -239,10 +233,7 @@ private slots:
         int made = 0;
         AppFrame frame;
         auto *screen = adminScreen(u"Tela"_s, &made);
-        frame.push(screen);
-        frame.resize(1280, 800);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(showWith(frame, screen, QSize(1280, 800)));
 
         openMenu(screen);
         QTest::mouseClick(entry(screen, 2), Qt::LeftButton);
