@@ -5,6 +5,7 @@
 #include "services/storage_service.h"
 #include "widgets/assets.h"
 
+#include "support/stdout_capture.h"
 #include "support/ui_client.h"
 
 #include <QLocale>
@@ -127,6 +128,18 @@ private slots:
         QCOMPARE(image.isNull(), !size.isValid());
         if (size.isValid())
             QCOMPARE(image.size(), size);
+    }
+
+    // The standard output carries only the application's own lines; a font that cannot be loaded
+    // is reported on the standard error.
+    void aFontThatDoesNotLoadIsReportedOnTheErrorStream()
+    {
+        QVERIFY(!iconFontFamily().isEmpty());
+        StdoutCapture output;
+        OutputCapture errors(OutputCapture::Stream::Error);
+        QCOMPARE(loadFontFamily(u":/fonts/missing.ttf"_s), QString());
+        QCOMPARE(output.finish(), QString());
+        QCOMPARE(errors.finish(), u"fonts: :/fonts/missing.ttf could not be loaded\n"_s);
     }
 };
 

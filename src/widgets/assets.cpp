@@ -24,15 +24,21 @@ void loadAssetsOnce()
 {
     // The images are compiled into this static library; their registration has to be asked for.
     registerResources();
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
-        std::fputs("icons: the Material Icons font could not be loaded\n", stdout);
-    else
-        loadedIconFamily() = families.first();
+    loadedIconFamily() = loadFontFamily(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
 }
 
 } // namespace
+
+QString loadFontFamily(const QString &path)
+{
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (!families.isEmpty())
+        return families.first();
+    // The standard output carries only the lines the application is meant to write.
+    std::fputs(qPrintable(QStringLiteral("fonts: %1 could not be loaded\n").arg(path)), stderr);
+    return {};
+}
 
 void ensureAssets()
 {

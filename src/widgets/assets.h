@@ -15,5 +15,10 @@ void ensureAssets();
 // pixmap when there is none.
 QPixmap assetImage(const QString &assetPath);
 
+// Adds the font file at path (a resource path) to the application's fonts and returns its family
+// name; when it cannot be loaded, writes one line saying so to the standard error and returns an
+// empty text.
+QString loadFontFamily(const QString &path);
+
 // The family name of the icon font, empty when it could not be loaded.
 QString iconFontFamily();

@@ -1,8 +1,8 @@
 #pragma once
 
-// Catches what the code under test writes to the process's standard output, whichever way it
-// writes (std::cout, printf, a QTextStream on stdout), by pointing file descriptor 1 at a
-// temporary file until finish() is called.
+// Catches what the code under test writes to the process's standard output or standard error,
+// whichever way it writes (std::cout, printf, a QTextStream, std::cerr), by pointing the file
+// descriptor at a temporary file until finish() is called.
 
 #include <QString>
 #include <QTemporaryFile>
@@ -22,29 +22,29 @@
 #define ULOVANT_CLOSE close
 #endif
 
-class StdoutCapture {
+class OutputCapture {
 public:
-    StdoutCapture()
+    enum class Stream { Output = 1, Error = 2 };
+
+    explicit OutputCapture(Stream stream) : _descriptor(int(stream))
     {
-        std::cout.flush();
-        std::fflush(stdout);
+        flushAll();
         if (!_file.open())
             return;
-        _saved = ULOVANT_DUP(1);
+        _saved = ULOVANT_DUP(_descriptor);
         if (_saved >= 0)
-            ULOVANT_DUP2(_file.handle(), 1);
+            ULOVANT_DUP2(_file.handle(), _descriptor);
     }
-    ~StdoutCapture() { finish(); }
-    StdoutCapture(const StdoutCapture &) = delete;
-    StdoutCapture &operator=(const StdoutCapture &) = delete;
+    ~OutputCapture() { finish(); }
+    OutputCapture(const OutputCapture &) = delete;
+    OutputCapture &operator=(const OutputCapture &) = delete;
 
-    // Gives standard output back and returns what was written to it meanwhile (UTF-8).
+    // Gives the stream back and returns what was written to it meanwhile (UTF-8).
     QString finish()
     {
         if (_saved >= 0) {
-            std::cout.flush();
-            std::fflush(stdout);
-            ULOVANT_DUP2(_saved, 1);
+            flushAll();
+            ULOVANT_DUP2(_saved, _descriptor);
             ULOVANT_CLOSE(_saved);
             _saved = -1;
             _file.seek(0);
@@ -54,9 +54,22 @@ public:
     }
 
 private:
+    static void flushAll()
+    {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(stdout);
+        std::fflush(stderr);
+    }
+
+    const int _descriptor;
     QTemporaryFile _file;
     int _saved = -1;
     QString _captured;
+};
+
+struct StdoutCapture : OutputCapture {
+    StdoutCapture() : OutputCapture(Stream::Output) {}
 };
 
 #undef ULOVANT_DUP
