@@ -5,6 +5,7 @@
 #include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/link_line.h"
 #include "widgets/screen_stack.h"
+#include "widgets/text_field.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,25 +14,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit *field(const char *objectName)
-{
-    auto *lineEdit = new QLineEdit;
-    lineEdit->setObjectName(QLatin1String(objectName));
-    return lineEdit;
-}
-
-} // namespace
-
 Cadastro::Cadastro(QWidget *parent)
     : QWidget(parent)
-    , _nomeField(field("nomeField"))
-    , _sobrenomeField(field("sobrenomeField"))
-    , _idGestorField(field("idGestorField"))
-    , _emailField(field("emailField"))
-    , _senhaField(field("senhaField"))
-    , _confirmarSenhaField(field("confirmarSenhaField"))
+    , _nomeField(newTextField(QStringLiteral("nomeField")))
+    , _sobrenomeField(newTextField(QStringLiteral("sobrenomeField")))
+    , _idGestorField(newTextField(QStringLiteral("idGestorField")))
+    , _emailField(newTextField(QStringLiteral("emailField")))
+    , _senhaField(newTextField(QStringLiteral("senhaField")))
+    , _confirmarSenhaField(newTextField(QStringLiteral("confirmarSenhaField")))
 {
     setObjectName(QStringLiteral("cadastro"));
     setAttribute(Qt::WA_StyledBackground);

@@ -5,6 +5,7 @@
 #include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/brand.h"
 #include "widgets/screen_stack.h"
+#include "widgets/text_field.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -23,13 +24,6 @@ constexpr int panelWidth = 350;
 constexpr int panelHeight = 500;
 constexpr int shortBoxWidth = 150;
 
-QLineEdit *newField(const QString &objectName)
-{
-    auto *field = new QLineEdit;
-    field->setObjectName(objectName);
-    return field;
-}
-
 } // namespace
 
 LocalizacaoCadastro::LocalizacaoCadastro(QWidget *parent)
@@ -37,12 +31,12 @@ LocalizacaoCadastro::LocalizacaoCadastro(QWidget *parent)
                   {{u"Genrenciamento de Reservas"_s, [] { return new GerenciamentoDeReserva; }},
                    {u"Genreciamento de Premios"_s, [] { return new GerenciamentoDePremios; }}},
                   parent)
-    , _tempoLRField(newField(u"tempoLRField"_s))
-    , _taxaReservaField(newField(u"taxaReservaField"_s))
-    , _nomeLocalizacaoField(newField(u"nomeLocalizacaoField"_s))
-    , _addressField(newField(u"addressField"_s))
-    , _taxaCancelamentoField(newField(u"taxaCancelamentoField"_s))
-    , _taxaCustoHoraField(newField(u"taxaCustoHoraField"_s))
+    , _tempoLRField(newTextField(u"tempoLRField"_s))
+    , _taxaReservaField(newTextField(u"taxaReservaField"_s))
+    , _nomeLocalizacaoField(newTextField(u"nomeLocalizacaoField"_s))
+    , _addressField(newTextField(u"addressField"_s))
+    , _taxaCancelamentoField(newTextField(u"taxaCancelamentoField"_s))
+    , _taxaCustoHoraField(newTextField(u"taxaCustoHoraField"_s))
 {
     setBody(_buildBody());
 }

@@ -13,6 +13,7 @@
 #include "widgets/link_line.h"
 #include "widgets/screen_stack.h"
 #include "widgets/spinner.h"
+#include "widgets/text_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,13 +41,11 @@ QLabel *imageLabel(const QString &assetPath, QSize size, const QString &objectNa
 
 Login::Login(QWidget *parent)
     : QWidget(parent)
-    , _emailField(new QLineEdit)
-    , _senhaField(new QLineEdit)
+    , _emailField(newTextField(QStringLiteral("emailField")))
+    , _senhaField(newTextField(QStringLiteral("senhaField")))
     , _authService(getIt().get<AuthService>())
 {
     setObjectName(QStringLiteral("login"));
-    _emailField->setObjectName(QStringLiteral("emailField"));
-    _senhaField->setObjectName(QStringLiteral("senhaField"));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

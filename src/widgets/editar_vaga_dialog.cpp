@@ -2,6 +2,7 @@
 
 #include "widgets/floor_text.h"
 #include "widgets/space_type_style.h"
+#include "widgets/text_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,7 +77,7 @@ EditarVagaDialog::EditarVagaDialog(QWidget *anyWidgetOfTheWindow, ParkingSpaceMo
     , _occupied(_space.isOccupied())
     , _panel(new QFrame(this))
     , _typeField(new QComboBox(_panel))
-    , _floorField(new QLineEdit(_panel))
+    , _floorField(newTextField(u"floorField"_s, _panel))
     , _occupiedBox(new QCheckBox(_panel))
     , _cancelarButton(new QPushButton(u"Cancelar"_s, _panel))
     , _salvarButton(new QPushButton(u"Salvar"_s, _panel))
@@ -107,7 +108,6 @@ EditarVagaDialog::EditarVagaDialog(QWidget *anyWidgetOfTheWindow, ParkingSpaceMo
         _redraw();
     });
 
-    _floorField->setObjectName(u"floorField"_s);
     _floorField->setAccessibleName(u"Andar"_s);
     _floorField->setPlaceholderText(u"Andar"_s);
     _floorField->setText(QString::number(_floor));

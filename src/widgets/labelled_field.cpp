@@ -1,5 +1,7 @@
 #include "widgets/labelled_field.h"
 
+#include "widgets/text_field.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -14,7 +16,7 @@ constexpr int labelPadding = 4; // gap in the outline on either side of the labe
 } // namespace
 
 LabelledField::LabelledField(const QString &label, QWidget *parent)
-    : QWidget(parent), _label(label), _labelFont(font()), _lineEdit(new QLineEdit)
+    : QWidget(parent), _label(label), _labelFont(font()), _lineEdit(newTextField(QString()))
 {
     _labelFont.setPixelSize(12);
     _lineEdit->setFrame(false);

@@ -1,0 +1,139 @@
+#include "app.h"
+#include "pages/cadastro.h"
+#include "pages/gerencimentoDePremios.h"
+#include "pages/localizacao.h"
+#include "pages/login.h"
+#include "widgets/app_frame.h"
+#include "widgets/editar_vaga_dialog.h"
+#include "widgets/screen_stack.h"
+
+#include "support/ui_client.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Longer than the 32,767 characters at which a line edit stops by default.
+QString longText(QChar letter)
+{
+    return QString(40000, letter) + u"fim"_s;
+}
+
+enum class Way { Paste, ScreenReader };
+
+// Puts text into the field the way a user would: pasted with the keyboard over what it holds,
+// or set by a screen reader through the field's accessible interface.
+void enter(QLineEdit *field, const QString &text, Way way)
+{
+    if (way == Way::Paste) {
+        QGuiApplication::clipboard()->setText(text);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QAccessible::queryAccessibleInterface(field)->setText(QAccessible::Value, text);
+    }
+}
+
+// The screen (or dialog) to look at, opened in the window on top of the login screen.
+using Opener = std::function<QWidget *(MyApp &)>;
+
+QWidget *pushed(MyApp &app, QWidget *screen)
+{
+    app.frame()->push(screen);
+    return screen;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Opener)
+Q_DECLARE_METATYPE(Way)
+
+class TestTextFields : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Every text field of every screen keeps a text of any length, however it comes in.
+    void everyFieldTakesTextOfAnyLength_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<Way>("way");
+
+        const QList<std::tuple<const char *, Opener, int>> screens{
+            {"login", [](MyApp &app) { return app.frame()->stack()->top(); }, 2},
+            {"cadastro", [](MyApp &app) { return pushed(app, new Cadastro); }, 6},
+            {"localizacao", [](MyApp &app) { return pushed(app, new LocalizacaoCadastro); }, 6},
+            {"premios",
+             [](MyApp &app) {
+                 auto *page = new GerenciamentoDePremios;
+                 pushed(app, page);
+                 return page->frame()->stack()->top();
+             },
+             5},
+            {"editar vaga",
+             [](MyApp &app) {
+                 auto *dialog = new EditarVagaDialog(&app, ParkingSpaceModel(u"1"_s, 0, u"A1"_s, false, u"Pcd"_s), {});
+                 dialog->open();
+                 return static_cast<QWidget *>(dialog);
+             },
+             1},
+        };
+        for (const auto &[name, open, fields] : screens) {
+            QTest::addRow("%s, pasted", name) << open << fields << Way::Paste;
+            QTest::addRow("%s, by a screen reader", name) << open << fields << Way::ScreenReader;
+        }
+    }
+
+    void everyFieldTakesTextOfAnyLength()
+    {
+        QFETCH(Opener, open);
+        QFETCH(int, fields);
+        QFETCH(Way, way);
+        UiClient client;
+        auto app = client.open();
+        QVERIFY(app);
+        QWidget *screen = open(*app);
+        QVERIFY(screen);
+
+        const QList<QLineEdit *> edits = screen->findChildren<QLineEdit *>();
+        QCOMPARE(edits.size(), fields);
+        for (qsizetype i = 0; i < edits.size(); ++i) {
+            const QString text = longText(QChar(char16_t(u'a' + i)));
+            enter(edits[i], text, way);
+            QCOMPARE(edits[i]->text().size(), text.size());
+            QCOMPARE(edits[i]->text(), text);
+        }
+    }
+
+    // What the screen reads from a field is the whole text: a login sends it whole.
+    void aLongPastedPasswordReachesTheBackendWhole()
+    {
+        UiClient client;
+        client.backend.enqueue({401, "application/json; charset=utf-8", R"({"error":"não"})"});
+        auto app = client.open();
+        QVERIFY(app);
+        QWidget *login = app->frame()->stack()->top();
+        const QString password = longText(u's');
+        enter(login->findChild<QLineEdit *>(u"senhaField"_s), password, Way::Paste);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"loginButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(client.backend.requests().size(), size_t(1));
+        const std::string expected = "{\"email\":\"\",\"password\":\"" + password.toStdString() + "\"}";
+        QCOMPARE(client.backend.requests()[0].body, expected);
+    }
+};
+
+QTEST_MAIN(TestTextFields)
+#include "test_text_fields.moc"
