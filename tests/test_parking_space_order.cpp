@@ -208,9 +208,22 @@ private slots:
         QCOMPARE(items.first().text, u"A01"_s);
     }
 
+    // Whenever two names with numbers meet and one number is too long, whatever the order of the
+    // names and whichever the other name is.
+    void failsOnNamesThatCannotBeComparedAndKeepsTheSequence_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        const QString tooLong = u"Vaga 99999999999999999999"_s;
+        QTest::newRow("too long among numbers") << QStringList{u"Vaga 2"_s, u"Coberta"_s, tooLong, u"Vaga 1"_s};
+        QTest::newRow("too long first") << QStringList{tooLong, u"Vaga 1"_s};
+        QTest::newRow("two too long") << QStringList{u"Coberta"_s, tooLong, u"B123456789012345678901234567890"_s};
+        QTest::newRow("the same too-long name twice") << QStringList{tooLong, u"Aberta"_s, tooLong};
+        QTest::newRow("both too long, nothing else") << QStringList{u"x18446744073709551616"_s, u"y9223372036854775808"_s};
+    }
+
     void failsOnNamesThatCannotBeComparedAndKeepsTheSequence()
     {
-        const QStringList names{u"Vaga 2"_s, u"Coberta"_s, u"Vaga 99999999999999999999"_s, u"Vaga 1"_s};
+        QFETCH(QStringList, names);
         QList<Named> items = named(names);
         QVERIFY_THROWS_EXCEPTION(NameOrderError, sortParkingSpaces(items));
         QCOMPARE(namesOf(items), names);

@@ -168,18 +168,20 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QString
     std::vector<OrderKey> textOnly;
     numbered.reserve(count);
     textOnly.reserve(count / 16);
-    bool tooLong = false;
+    std::size_t tooLong = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const QStringView name = nameAt(i);
         const NameNumber number = firstNumberOf(name);
         const OrderKey key{quint64(number.value), packedPrefix(name), name.utf16(), quint32(name.size()), quint32(i)};
-        tooLong = tooLong || number.kind == NameNumber::Kind::TooLong;
-        // A number too long to read takes part only in text comparisons, when it is the only one.
+        tooLong += number.kind == NameNumber::Kind::TooLong ? 1 : 0;
+        // A number too long to read takes part only in text comparisons, when it is the only
+        // name with a number.
         (number.kind == NameNumber::Kind::Number ? numbered : textOnly).push_back(key);
     }
     // Whether a sort meets a pair that cannot be compared depends on the algorithm; failing
-    // whenever such a pair exists makes the outcome the same for every arrangement of the input.
-    if (tooLong && !numbered.empty())
+    // whenever such a pair exists (two names with numbers, one of them too long, be they two
+    // too-long ones or the same name twice) makes the outcome the same for every arrangement.
+    if (tooLong > 0 && numbered.size() + tooLong >= 2)
         throwNumberTooLong();
 
     if (!numbered.empty())
