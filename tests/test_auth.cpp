@@ -1,6 +1,8 @@
 #include "common/app_exception.h"
+#include "models/strict_json.h"
 #include "models/user_model.h"
 #include "repositories/auth_repository.h"
+#include "repositories/json_answer.h"
 #include "services/auth_service.h"
 #include "services/storage_service.h"
 
@@ -12,8 +14,6 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
-
-#include <simdjson.h>
 
 #include <memory>
 #include <optional>
@@ -83,20 +83,29 @@ private slots:
         QTest::newRow("both") << "{\"email\":\"a@b.c\",\"token\":\"t\"}"_ba << u"a@b.c"_s << u"t"_s << QString();
         QTest::newRow("other members ignored") << "{\"id\":3,\"token\":\"t\",\"email\":\"\",\"x\":null}"_ba << u""_s
                                                << u"t"_s << QString();
+        QTest::newRow("other members beyond 64 bits and beyond a double's range")
+            << "{\"id\":100000000000000000000,\"token\":\"t\",\"email\":\"e\",\"n\":[-1e400,{\"m\":1e400}]}"_ba
+            << u"e"_s << u"t"_s << QString();
         QTest::newRow("escapes") << "{\"email\":\"jos\\u00e9\",\"token\":\"a\\\"b\"}"_ba << u"josé"_s << u"a\"b"_s
                                  << QString();
-        QTest::newRow("no email") << "{\"token\":\"t\"}"_ba << QString() << QString() << u"Campo \"email\" ausente"_s;
-        QTest::newRow("no token") << "{\"email\":\"e\"}"_ba << QString() << QString() << u"Campo \"token\" ausente"_s;
+        QTest::newRow("keys written with escapes") << "{\"\\u0065mail\":\"e\",\"tok\\u0065n\":\"t\"}"_ba << u"e"_s
+                                                   << u"t"_s << QString();
+        QTest::newRow("no email") << "{\"token\":\"t\"}"_ba << QString() << QString()
+                                  << u"Resposta do login: \"email\" está ausente"_s;
+        QTest::newRow("no token") << "{\"email\":\"e\"}"_ba << QString() << QString()
+                                  << u"Resposta do login: \"token\" está ausente"_s;
+        QTest::newRow("email twice") << "{\"email\":\"a\",\"token\":\"t\",\"email\":\"b\"}"_ba << QString() << QString()
+                                     << u"Resposta do login: \"email\" aparece mais de uma vez"_s;
         QTest::newRow("email null") << "{\"email\":null,\"token\":\"t\"}"_ba << QString() << QString()
-                                    << u"Campo \"email\" não é texto"_s;
+                                    << u"Resposta do login: \"email\" deve ser um texto, não null"_s;
         QTest::newRow("email number") << "{\"email\":1,\"token\":\"t\"}"_ba << QString() << QString()
-                                      << u"Campo \"email\" não é texto"_s;
+                                      << u"Resposta do login: \"email\" deve ser um texto, não 1"_s;
         QTest::newRow("token array") << "{\"email\":\"e\",\"token\":[\"t\"]}"_ba << QString() << QString()
-                                     << u"Campo \"token\" não é texto"_s;
+                                     << u"Resposta do login: \"token\" deve ser um texto, não uma lista"_s;
         QTest::newRow("token object") << "{\"email\":\"e\",\"token\":{}}"_ba << QString() << QString()
-                                      << u"Campo \"token\" não é texto"_s;
+                                      << u"Resposta do login: \"token\" deve ser um texto, não um objeto"_s;
         QTest::newRow("token true") << "{\"email\":\"e\",\"token\":true}"_ba << QString() << QString()
-                                    << u"Campo \"token\" não é texto"_s;
+                                    << u"Resposta do login: \"token\" deve ser um texto, não true"_s;
     }
     void userModelFromJson()
     {
@@ -105,9 +114,8 @@ private slots:
         QFETCH(QString, token);
         QFETCH(QString, failure);
 
-        simdjson::dom::parser parser;
-        simdjson::dom::object object;
-        QCOMPARE(parser.parse(json.constData(), size_t(json.size())).get(object), simdjson::SUCCESS);
+        const auto answer = parseJsonAnswer(BackendAnswer{200, "application/json; charset=utf-8"_ba, json});
+        JsonObject object = requireObject(answer->root);
         try {
             const UserModel user = UserModel::fromJson(object);
             QVERIFY2(!email.isNull(), "a record was built");
@@ -182,6 +190,13 @@ private slots:
         QTest::newRow("empty token, more members") << std::optional("application/json; charset=us-ascii"_ba)
                                                    << "{\"id\":1,\"email\":\"e\",\"token\":\"\",\"roles\":[]}"_ba
                                                    << u"e"_s << u""_s;
+        QTest::newRow("members nobody reads beyond 64 bits and a double's range")
+            << std::optional("application/json"_ba)
+            << "{\"id\":-100000000000000000000,\"token\":\"tk\",\"email\":\"e\",\"score\":1e400,\"n\":[18446744073709551616]}"_ba
+            << u"e"_s << u"tk"_s;
+        QTest::newRow("keys written with escapes") << std::optional("application/json"_ba)
+                                                   << "{\"\\u0074oken\":\"tk\",\"em\\u0061il\":\"e\"}"_ba << u"e"_s
+                                                   << u"tk"_s;
     }
     void successfulLogin()
     {
@@ -232,17 +247,36 @@ private slots:
                                    << wrap + u"Resposta não é um objeto JSON"_s << old;
         QTest::newRow("200 null") << 200 << json << "null"_ba << wrap + u"Resposta não é um objeto JSON"_s << old;
         QTest::newRow("200 without token stores nothing") << 200 << json << "{\"email\":\"e\"}"_ba
-                                                          << wrap + u"Campo \"token\" ausente"_s << old;
+                                                          << wrap + u"Resposta do login: \"token\" está ausente"_s << old;
         QTest::newRow("200 with a number token") << 200 << json << "{\"token\":7,\"email\":\"e\"}"_ba
-                                                 << wrap + u"Campo \"token\" não é texto"_s << old;
+                                                 << wrap + u"Resposta do login: \"token\" deve ser um texto, não 7"_s << old;
         QTest::newRow("200 with a null token") << 200 << json << "{\"token\":null,\"email\":\"e\"}"_ba
-                                               << wrap + u"Campo \"token\" não é texto"_s << old;
+                                               << wrap + u"Resposta do login: \"token\" deve ser um texto, não null"_s << old;
         QTest::newRow("200 without email keeps the new token")
-            << 200 << json << "{\"token\":\"novo\"}"_ba << wrap + u"Campo \"email\" ausente"_s
+            << 200 << json << "{\"token\":\"novo\"}"_ba << wrap + u"Resposta do login: \"email\" está ausente"_s
             << std::optional(u"novo"_s);
         QTest::newRow("200 with a number email keeps the new token")
-            << 200 << json << "{\"token\":\"novo\",\"email\":5}"_ba << wrap + u"Campo \"email\" não é texto"_s
+            << 200 << json << "{\"token\":\"novo\",\"email\":5}"_ba
+            << wrap + u"Resposta do login: \"email\" deve ser um texto, não 5"_s
             << std::optional(u"novo"_s);
+        QTest::newRow("200 with the token twice stores nothing")
+            << 200 << json << "{\"token\":\"a\",\"email\":\"e\",\"t\\u006fken\":\"b\"}"_ba
+            << wrap + u"Resposta do login: \"token\" aparece mais de uma vez"_s << old;
+        QTest::newRow("200 with the email twice keeps the new token")
+            << 200 << json << "{\"token\":\"novo\",\"email\":\"a\",\"email\":\"b\"}"_ba
+            << wrap + u"Resposta do login: \"email\" aparece mais de uma vez"_s << std::optional(u"novo"_s);
+        QTest::newRow("200 with a malformed number nobody reads stores nothing")
+            << 200 << json << "{\"token\":\"novo\",\"email\":\"e\",\"n\":01}"_ba
+            << wrap + u"Resposta não é JSON válido: ..."_s << old;
+        QTest::newRow("error written with escapes") << 401 << json << "{\"\\u0065rror\":\"Negado\"}"_ba
+                                                    << wrap + u"Exception: Negado"_s << old;
+        QTest::newRow("error beside numbers beyond 64 bits and a double's range")
+            << 401 << json << "{\"code\":100000000000000000000,\"error\":\"Negado\",\"t\":[1e400]}"_ba
+            << wrap + u"Exception: Negado"_s << old;
+        QTest::newRow("error as a number beyond a double's range") << 500 << json << "{\"error\":-1e400}"_ba
+                                                                   << wrap + u"Exception: -1e400"_s << old;
+        QTest::newRow("error twice") << 401 << json << "{\"error\":\"a\",\"error\":\"b\"}"_ba
+                                     << wrap + u"Resposta de erro: \"error\" aparece mais de uma vez"_s << old;
         QTest::newRow("ascii with a byte above 127")
             << 200 << std::optional("application/json; charset=US-ASCII"_ba)
             << "{\"token\":\"n\xE9\",\"email\":\"e\"}"_ba << wrap + u"Corpo da resposta em US-ASCII contém o byte 0xe9, acima de 127"_s

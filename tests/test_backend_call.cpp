@@ -451,8 +451,8 @@ private slots:
                               << u"Exception: Erro desconhecido no login"_s;
         QTest::newRow("null with prefix") << json << "{\"error\":null}"_ba << true << u"app"_s
                                           << u"Exception: Erro ao obter: Erro desconhecido"_s;
-        QTest::newRow("first of two") << json << "{\"error\":\"um\",\"error\":\"dois\"}"_ba << false << u"app"_s
-                                      << u"Exception: um"_s;
+        QTest::newRow("twice") << json << "{\"error\":\"um\",\"error\":\"dois\"}"_ba << false << u"conversion"_s
+                               << u"Resposta de erro: \"error\" aparece mais de uma vez"_s;
         QTest::newRow("leading zeros are not json") << json << "{\"error\": 0042 }"_ba << false << u"json"_s
                                                     << QString();
         QTest::newRow("number as written") << json << "{\"error\": -1.50e+3 ,\"b\":1}"_ba << false << u"app"_s

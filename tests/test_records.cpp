@@ -157,6 +157,10 @@ private slots:
              space("a\"b\\cé", 2, "Vaga çã", false, "Electric"));
         good("escaped key", without(with(validSpace, "\\u0066loor", "7"), "floor"),
              space("s-1", 7, "A-01", false, "Electric"));
+        good("unknown numbers beyond 64 bits and beyond a double's range",
+             with(with(with(with(validSpace, "big", "100000000000000000000"), "huge", "1e400"), "tiny", "-1e400"),
+                  "nested", "[-9223372036854775809,{\"x\":18446744073709551616e999}]"),
+             space("s-1", 2, "A-01", false, "Electric"));
         good("keys that begin or end like named ones", with(with(with(validSpace, "floors", "\"x\""), "flo", "[]"), "xid", "1"),
              space("s-1", 2, "A-01", false, "Electric"));
         QTest::newRow("blanks around every token")
@@ -188,6 +192,10 @@ private slots:
         bad("key written twice", objectText(validSpace).insert(1, "\"floor\":1,"), "\"floor\"");
         bad("key written twice, once escaped", objectText(validSpace).insert(1, "\"\\u0066loor\":1,"), "\"floor\"");
         bad("malformed unknown value", objectText(with(validSpace, "extra", "tru")), "");
+        for (const char *number : {"01", "1.", ".5", "-", "1e", "1e+", "+1", "0x10", "1.5.2", "--1"}) {
+            const std::string row = std::string("malformed unknown number ") + number;
+            bad(row.c_str(), objectText(with(validSpace, "extra", std::string("[") + number + "]")), "");
+        }
         bad("malformed string escape", objectText(with(validSpace, "name", R"("a\x")")), "");
         bad("unknown value nested too deep",
             objectText(with(validSpace, "extra", std::string(2000, '[') + std::string(2000, ']'))), "");
@@ -246,6 +254,12 @@ private slots:
         QTest::newRow("unknown keys ignored")
             << objectText(with(with(validLocation, "latitude", "-23.5"), "owner", R"({"id":7})"))
             << MaybeLocation(validLocationRecord) << QString();
+        QTest::newRow("unknown numbers beyond 64 bits and beyond a double's range")
+            << objectText(with(with(validLocation, "latitude", "1e400"), "owner", R"({"id":-100000000000000000000})"))
+            << MaybeLocation(validLocationRecord) << QString();
+        QTest::newRow("escaped keys")
+            << objectText(without(with(validLocation, "\\u0069d", "\"loc-1\""), "id")) << MaybeLocation(validLocationRecord)
+            << QString();
         auto extremes = validLocationRecord;
         extremes.reservationGraceInMinutes = 0;
         extremes.hourlyParkingRate = -9223372036854775807LL - 1;
@@ -262,6 +276,10 @@ private slots:
         bad("parkingSpaces object", with(validLocation, "parkingSpaces", "{}"), "\"parkingSpaces\"");
         bad("parkingSpaces holding a number", with(validLocation, "parkingSpaces", "[1]"), "\"parkingSpaces\"");
         bad("parkingSpaces holding null", with(validLocation, "parkingSpaces", "[null]"), "\"parkingSpaces\"");
+        bad("key written twice, once escaped", with(validLocation, "n\\u0061me", "\"Outro\""), "\"name\"");
+        bad("a space beyond 64 bits where its floor is read",
+            with(validLocation, "parkingSpaces", "[" + objectText(with(validSpace, "floor", "100000000000000000000")) + "]"),
+            "");
         bad("one bad space among good ones",
             with(validLocation, "parkingSpaces",
                  "[" + objectText(validSpace) + "," + objectText(with(validSpace, "floor", "3.0")) + "]"),
@@ -306,6 +324,40 @@ private slots:
         const LocationModel copy = location;
         QCOMPARE(copy.parkingSpaces().front().id(), QStringLiteral("s-2"));
         QCOMPARE(copy.parkingSpaces().back(), space("s-1", 9, "A-01", true, "Pcd"));
+    }
+
+    // A whole document is read through for its syntax only: any valid JSON passes, whatever its
+    // numbers, and anything else fails.
+    void wholeDocument_data()
+    {
+        QTest::addColumn<std::string>("json");
+        QTest::addColumn<bool>("valid");
+
+        for (const char *json : {"{}", "[]", " {\"a\": [1, -0.5e-7, 0, -0, true, false, null, \"x\", {}]} ",
+                                 "[100000000000000000000, -9223372036854775809, 18446744073709551616]",
+                                 "[1e400, -1e400, 1.5e-400, 123456789012345678901234567890.5]", "1e400",
+                                 "100000000000000000000 ", "\"texto\"", "true", "null", "0",
+                                 "{\"\\u0065rror\":\"x\",\"error\":1}"})
+            QTest::addRow("valid: %s", json) << std::string(json) << true;
+        for (const char *json : {"", " ", "x", "tru", "nul", "01", "1.", "-", "1e", "[1e+]", "[+1]", "[.5]", "[0x10]",
+                                 "[NaN]", "[1,]", "{\"a\":1,}", "[1 2]", "{\"a\" 1}", "{\"a\":[1,{\"b\":tru}]}",
+                                 "[\"\\x\"]", "[\"\\u12\"]", "{} x", "[]]", "1 2", "true false", "\"a\" x", "null x",
+                                 "{\"a\":1}}"})
+            QTest::addRow("invalid: %s", json) << std::string(json) << false;
+    }
+
+    void wholeDocument()
+    {
+        QFETCH(std::string, json);
+        QFETCH(bool, valid);
+        json.reserve(json.size() + simdjson::SIMDJSON_PADDING);
+        simdjson::ondemand::parser parser;
+        const auto failure = failureOf([&] {
+            strict_json::parseDocument(parser, simdjson::padded_string_view(json.data(), json.size(), json.capacity()));
+        });
+        QCOMPARE(bool(failure), !valid);
+        if (failure)
+            QVERIFY2(failure->startsWith(QStringLiteral("Resposta não é JSON válido: ")), qPrintable(*failure));
     }
 
     void objectArrayDocument_data()

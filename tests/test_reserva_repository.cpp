@@ -161,6 +161,18 @@ private slots:
                                       << listError + u"42"_s << true;
         QTest::newRow("error object") << 400 << utf8 << std::string(R"({"error": {"campo": ["andar", 3]}})")
                                       << QString() << listError + uR"({"campo":["andar",3]})"_s << true;
+        QTest::newRow("members nobody reads beyond 64 bits and a double's range")
+            << 200 << utf8
+            << "[" + location("l", "a", R"([{"sensor":100000000000000000000,"id":"s","floor":3,"name":"A","isOccupied":false,"type":"Pcd"}])")
+                   .insert(1, R"("area":1e400,)") + "]"
+            << u"a"_s << QString() << true;
+        QTest::newRow("error written with escapes") << 500 << utf8 << std::string(R"({"\u0065rror":"Banco fora do ar"})")
+                                                    << QString() << listError + u"Banco fora do ar"_s << true;
+        QTest::newRow("error beside numbers beyond 64 bits and a double's range")
+            << 503 << utf8 << std::string(R"({"retryAfter":1e400,"error":"Manutenção","id":-100000000000000000000})")
+            << QString() << listError + u"Manutenção"_s << true;
+        QTest::newRow("error twice") << 500 << utf8 << std::string(R"({"error":"a","error":"b"})") << QString()
+                                     << wrapping + uR"(Resposta de erro: "error" aparece mais de uma vez)"_s << true;
         for (const char *notAnObject : {"[1]", "3", "null"}) {
             QTest::newRow(qPrintable(u"error answer "_s + QString::fromUtf8(notAnObject)))
                 << 500 << utf8 << std::string(notAnObject) << QString() << wrapping << false;
@@ -295,6 +307,9 @@ private slots:
         QTest::newRow("error text") << 400 << std::string(R"({"error":"Andar inválido"})")
                                     << updateError + u"Andar inválido"_s << true;
         QTest::newRow("error false") << 409 << std::string(R"({"error":false})") << updateError + u"false"_s << true;
+        QTest::newRow("error written with escapes, beside a number beyond 64 bits")
+            << 400 << std::string(R"({"code":18446744073709551616,"\u0065rror":"Andar inválido"})")
+            << updateError + u"Andar inválido"_s << true;
         QTest::newRow("error answer an array") << 500 << std::string(R"(["x"])") << wrapping << false;
         QTest::newRow("error answer not JSON") << 500 << std::string("Internal Server Error") << wrapping << false;
     }

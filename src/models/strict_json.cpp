@@ -27,14 +27,6 @@ QString subject(const Field &field)
     return utf8(field.record) + QStringLiteral(": \"") + utf8(field.key) + QLatin1Char('"');
 }
 
-// A raw token runs on over the blanks up to the next token.
-std::string_view withoutTrailingBlanks(std::string_view token)
-{
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
-        token.remove_suffix(1);
-    return token;
-}
-
 // The value as written, shortened, for failure texts.
 QString quoted(std::string_view token)
 {
@@ -69,6 +61,55 @@ bool isPlainAscii(std::string_view text)
     return true;
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether token is a JSON number as written: an optional minus, an integer part without leading
+// zeros, an optional fraction and an optional exponent. Its value, however large or small, is
+// not looked at.
+bool isJsonNumber(std::string_view token)
+{
+    std::size_t at = 0;
+    const auto digits = [&] {
+        const std::size_t start = at;
+        while (at < token.size() && isDigit(token[at]))
+            ++at;
+        return at > start;
+    };
+    if (at < token.size() && token[at] == '-')
+        ++at;
+    if (at < token.size() && token[at] == '0')
+        ++at;
+    else if (!digits())
+        return false;
+    if (at < token.size() && token[at] == '.') {
+        ++at;
+        if (!digits())
+            return false;
+    }
+    if (at < token.size() && (token[at] == 'e' || token[at] == 'E')) {
+        ++at;
+        if (at < token.size() && (token[at] == '+' || token[at] == '-'))
+            ++at;
+        if (!digits())
+            return false;
+    }
+    return at == token.size();
+}
+
+[[noreturn]] void throwTrailingText()
+{
+    throw JsonError(QStringLiteral("Resposta não é JSON válido: há texto depois do fim do documento"));
+}
+
+void checkNumberSyntax(std::string_view token)
+{
+    if (!isJsonNumber(withoutTrailingBlanks(token)))
+        check(simdjson::NUMBER_ERROR);
+}
+
 // The bytes of a key between its quotes when it has no escapes, or nothing when it has one. The
 // parser has already found the closing quote and checked the bytes are UTF-8.
 std::optional<std::string_view> unescapedKey(const char *afterOpeningQuote)
@@ -82,6 +123,13 @@ std::optional<std::string_view> unescapedKey(const char *afterOpeningQuote)
 }
 
 } // namespace
+
+std::string_view withoutTrailingBlanks(std::string_view token)
+{
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+        token.remove_suffix(1);
+    return token;
+}
 
 simdjson::ondemand::parser &threadParser()
 {
@@ -198,7 +246,7 @@ void skipValue(simdjson::ondemand::value &value)
         break;
     }
     case simdjson::ondemand::json_type::number:
-        check(value.get_number().error());
+        checkNumberSyntax(value.raw_json_token());
         break;
     case simdjson::ondemand::json_type::string:
         check(value.get_string().error());
@@ -216,6 +264,59 @@ void skipValue(simdjson::ondemand::value &value)
     }
 }
 
+simdjson::ondemand::document parseDocument(simdjson::ondemand::parser &parser, simdjson::padded_string_view text)
+{
+    simdjson::ondemand::document document;
+    check(parser.iterate(text).get(document));
+    // A document whose root is a scalar hands out no value; its scalar is read from the document.
+    simdjson::ondemand::json_type type;
+    check(document.type().get(type));
+    switch (type) {
+    case simdjson::ondemand::json_type::array:
+    case simdjson::ondemand::json_type::object: {
+        simdjson::ondemand::value root;
+        check(document.get_value().get(root));
+        skipValue(root);
+        break;
+    }
+    case simdjson::ondemand::json_type::number: {
+        // Reading the number would convert it; its token is checked, and then what follows it.
+        std::string_view token;
+        check(document.raw_json_token().get(token));
+        token = withoutTrailingBlanks(token);
+        checkNumberSyntax(token);
+        const char *end = token.data() + token.size();
+        const std::string_view rest(end, std::size_t(text.data() + text.length() - end));
+        if (!withoutTrailingBlanks(rest).empty())
+            throwTrailingText();
+        document.rewind();
+        return document;
+    }
+    case simdjson::ondemand::json_type::string:
+        check(document.get_string().error());
+        break;
+    case simdjson::ondemand::json_type::boolean:
+        check(document.get_bool().error());
+        break;
+    case simdjson::ondemand::json_type::null: {
+        bool isNull = false;
+        check(document.is_null().get(isNull));
+        if (!isNull)
+            check(simdjson::N_ATOM_ERROR);
+        break;
+    }
+    }
+    checkAtEnd(document);
+    document.rewind();
+    return document;
+}
+
+void checkAtEnd(simdjson::ondemand::document &document)
+{
+    const char *rest = nullptr;
+    if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
+        throwTrailingText();
+}
 
 std::string_view keyOf(simdjson::ondemand::field &field)
 {

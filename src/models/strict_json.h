@@ -2,8 +2,10 @@
 
 // Strict reading of backend JSON into records, with simdjson's on-demand parser: a value must have
 // exactly the JSON kind its field needs; nothing is converted and nothing is defaulted. Values that
-// no field names are still read through, so a malformed document fails wherever its flaw lies.
-// A named key written twice in one object fails too: which of the two values was meant is unknown.
+// no field names are still read through, for their syntax only, so a malformed document fails
+// wherever its flaw lies while a valid one never fails for what it holds where nothing reads (a
+// number beyond 64 bits or beyond a double's range is valid JSON). Keys are compared unescaped. A
+// named key written twice in one object fails: which of the two values was meant is unknown.
 
 #include "common/app_exception.h"
 
@@ -58,14 +60,24 @@ void check(simdjson::error_code error);
 [[noreturn]] void throwMissingKey(const Field &field);
 [[noreturn]] void throwRepeatedKey(const Field &field);
 
+// The token without the blanks that follow it: a raw token runs on up to the next one.
+std::string_view withoutTrailingBlanks(std::string_view token);
+
 // A JSON string, as a QString.
 QString readText(simdjson::ondemand::value &value, const Field &field, std::span<const SharedText> shared = {});
 // A JSON number written without fraction or exponent, within the signed 64-bit range.
 qint64 readInteger(simdjson::ondemand::value &value, const Field &field);
 // JSON true or false.
 bool readBoolean(simdjson::ondemand::value &value, const Field &field);
-// Reads through a value that no field names, only to find flaws in it. Throws JsonError.
+// Reads through a value that no field names, only to find flaws in its syntax; nothing in it is
+// converted. Throws JsonError.
 void skipValue(simdjson::ondemand::value &value);
+// Parses text (UTF-8, followed by simdjson's padding) with parser and reads the whole document
+// through as skipValue does, failing when text follows it. The document comes back rewound, ready
+// to be read. Throws JsonError.
+simdjson::ondemand::document parseDocument(simdjson::ondemand::parser &parser, simdjson::padded_string_view text);
+// Fails with JsonError when text follows the document read so far.
+void checkAtEnd(simdjson::ondemand::document &document);
 // The key of a field, unescaped.
 std::string_view keyOf(simdjson::ondemand::field &field);
 
@@ -101,12 +113,12 @@ void readObjects(simdjson::ondemand::value &value, const Field &field, OnObject 
     forEachObject(array, field, onObject);
 }
 
-// Reads the fields of an object in document order and calls onField(index, value) for each key
-// that keys names, with its index in keys. Other keys are read through and ignored. A named key
-// that is absent, or written twice, fails.
+// Reads the members of an object in document order and calls onField(index, value) for each key
+// that keys names, with its index in keys. Other keys are read through for their syntax and
+// ignored. A named key written twice fails. Returns which of the keys were found.
 template<std::size_t N, typename OnField>
-void readFields(JsonObject &object, std::string_view record, const std::array<std::string_view, N> &keys,
-                OnField &&onField)
+std::bitset<N> readMembers(JsonObject &object, std::string_view record, const std::array<std::string_view, N> &keys,
+                           OnField &&onField)
 {
     std::bitset<N> seen;
     std::size_t next = 0; // keys usually come in the order of keys
@@ -135,6 +147,15 @@ void readFields(JsonObject &object, std::string_view record, const std::array<st
         seen.set(index);
         onField(index, field.value());
     }
+    return seen;
+}
+
+// As readMembers, and a named key that is absent fails too.
+template<std::size_t N, typename OnField>
+void readFields(JsonObject &object, std::string_view record, const std::array<std::string_view, N> &keys,
+                OnField &&onField)
+{
+    const std::bitset<N> seen = readMembers(object, record, keys, std::forward<OnField>(onField));
     for (std::size_t index = 0; index < N; ++index) {
         if (!seen.test(index))
             throwMissingKey({record, keys[index]});
@@ -157,9 +178,7 @@ void readObjectArray(simdjson::padded_string_view text, std::string_view what, O
     }
     check(error);
     forEachObject(array, {what, {}}, onObject);
-    const char *rest = nullptr;
-    if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
-        throw JsonError(QStringLiteral("Resposta não é JSON válido: há texto depois do fim do documento"));
+    checkAtEnd(document);
 }
 
 // As above, for UTF-8 text whose capacity is grown when it lacks simdjson's padding.

@@ -2,16 +2,19 @@
 
 #include <QString>
 
-namespace simdjson::dom {
-class object;
-}
+#include <string_view>
+
+struct JsonObject; // models/strict_json.h
 
 // The user record of a successful login answer.
 class UserModel {
 public:
-    // From the answer's JSON object: "email" and "token" must be present and text; other members
-    // are ignored. Throws ConversionError.
-    static UserModel fromJson(const simdjson::dom::object &json);
+    // What failure texts call the object a record is read from.
+    static constexpr std::string_view jsonRecord = "Resposta do login";
+
+    // From the answer's JSON object: "email" and "token" must each be present once and be text;
+    // other members are ignored. Throws ConversionError or JsonError.
+    static UserModel fromJson(JsonObject &object);
 
     const QString &email() const { return _email; }
     const QString &token() const { return _token; }

@@ -1,7 +1,7 @@
 #include "repositories/auth_repository.h"
 
 #include "common/off_thread.h"
-#include "models/json_text_member.h"
+#include "models/strict_json.h"
 #include "repositories/backend_call.h"
 #include "repositories/json_answer.h"
 #include "services/storage_service.h"
@@ -22,22 +22,47 @@ QByteArray loginBody(const QString &email, const QString &password)
     return compactJsonBody(body);
 }
 
+// The user record, or the failure of building it.
+std::variant<UserModel, std::exception_ptr> userRecordOf(JsonObject &object)
+{
+    try {
+        return UserModel::fromJson(object);
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
 QCoro::Task<UserModel> sendLogin(QUrl url, QString email, QString password, std::shared_ptr<StorageService> storage)
 {
     // Every awaited task is named first: GCC 12 destroys temporaries and lambda captures made inside
     // an awaited expression twice.
     QCoro::Task<BackendAnswer> sending = exchange(loginEndpoint, std::move(url), loginBody(email, password), std::nullopt);
     BackendAnswer answer = co_await std::move(sending);
-    auto parse = [answer = std::move(answer)] { return parseJsonAnswer(answer); };
-    QCoro::Task<std::unique_ptr<JsonAnswer>> parsing = runOffThread(std::move(parse));
-    const std::unique_ptr<JsonAnswer> json = co_await std::move(parsing);
-    const simdjson::dom::object object = requireObject(json->root);
-    QCoro::Task<> saving = storage->saveToken(textMember(object, "token"));
+    auto read = [answer = std::move(answer)] { return readLoginAnswer(answer); };
+    QCoro::Task<LoginAnswer> reading = runOffThread(std::move(read));
+    LoginAnswer login = co_await std::move(reading);
+    QCoro::Task<> saving = storage->saveToken(login.token);
     co_await std::move(saving);
-    co_return UserModel::fromJson(object);
+    if (const auto *failure = std::get_if<std::exception_ptr>(&login.user))
+        std::rethrow_exception(*failure);
+    co_return std::get<UserModel>(std::move(login.user));
 }
 
 } // namespace
+
+LoginAnswer readLoginAnswer(const BackendAnswer &answer)
+{
+    const std::unique_ptr<JsonAnswer> json = parseJsonAnswer(answer);
+    QString token;
+    JsonObject object = requireObject(json->root);
+    static constexpr std::array<std::string_view, 1> tokenKey{"token"};
+    strict_json::readFields(object, UserModel::jsonRecord, tokenKey, [&token](std::size_t, simdjson::ondemand::value &value) {
+        token = strict_json::readText(value, {UserModel::jsonRecord, tokenKey[0]});
+    });
+    JsonObject record = requireObject(json->root);
+    std::variant<UserModel, std::exception_ptr> user = userRecordOf(record);
+    return {std::move(token), std::move(user)};
+}
 
 AuthRepository::AuthRepository(QString baseUrl, std::shared_ptr<StorageService> storageService)
     : _baseUrl(std::move(baseUrl)), _storageService(std::move(storageService))

@@ -6,9 +6,19 @@
 
 #include <QCoroTask>
 
+#include <exception>
 #include <memory>
+#include <variant>
 
 class StorageService;
+struct BackendAnswer;
+
+// A successful login answer, read: the token to store, and the user record or the failure of
+// building it, which counts only once the token is stored.
+struct LoginAnswer {
+    QString token;
+    std::variant<UserModel, std::exception_ptr> user;
+};
 
 // Makes the login call and stores the token it receives.
 class AuthRepository {
@@ -27,3 +37,8 @@ private:
     QString _baseUrl;
     std::shared_ptr<StorageService> _storageService;
 };
+
+// Decodes a login answer of status 200 by its charset and reads it: what login does off the UI
+// thread. The whole body must be JSON and its root an object with a text "token", present once;
+// otherwise it throws (JsonError, ConversionError, MediaTypeError, CharsetError).
+LoginAnswer readLoginAnswer(const BackendAnswer &answer);

@@ -2,6 +2,7 @@
 
 // Reading an answer's body as JSON with simdjson.
 
+#include "models/strict_json.h"
 #include "repositories/backend_call.h"
 
 #include <QString>
@@ -16,18 +17,21 @@
 // kept behind a pointer and never moved.
 struct JsonAnswer {
     std::string text; // UTF-8, with simdjson's padding
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document root; // read through once already, and rewound
 };
 
-// Decodes the body (bodyText) and parses all of it. Throws MediaTypeError, CharsetError, or
-// JsonError when the text is not one JSON value.
+// Decodes the body (bodyText) and parses all of it, for its syntax only: a member that nothing
+// reads never fails a valid answer. Throws MediaTypeError, CharsetError, or JsonError when the
+// text is not one JSON value.
 std::unique_ptr<JsonAnswer> parseJsonAnswer(const BackendAnswer &answer);
 
-// The value as an object; ConversionError when it is another kind.
-simdjson::dom::object requireObject(simdjson::dom::element value);
+// The document's root as an object; ConversionError when it is another kind. The document is
+// read from its start, so it can be asked again after being read.
+JsonObject requireObject(simdjson::ondemand::document &root);
 
 // The readable text of an error answer's "error" member, given the answer's text whose root has
 // been checked to be an object: a string's own text; a number as written; true or false; an
-// object or array as compact JSON. None when the member is absent or null.
+// object or array as compact JSON. None when the member is absent or null. The key may be written
+// with escapes; written twice, it fails with ConversionError.
 std::optional<QString> errorMemberText(const std::string &paddedText);
