@@ -549,6 +549,39 @@ private slots:
         QCOMPARE(client.updates().size(), size_t(2));
     }
 
+    // The first walk ends and empties the pending edits, an edit follows, then the second walk
+    // ends: it sent only what was pending when it began, so the new edit stays pending.
+    void aWalkThatEndsLateKeepsAnEditMadeAfterItBegan()
+    {
+        Client client(Client::Route::Held);
+        QVERIFY(client.openOnLocation(0));
+        const auto spaces = client.backend.locations()[0].parkingSpaces;
+        QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[0].name)), std::nullopt, u"5"_s, false));
+
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.relay->heldCount(), 2);
+        client.relay->release(0);
+        QTRY_COMPARE(client.messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
+
+        const qsizetype later = client.tileOf(QString::fromStdString(spaces[1].name));
+        QVERIFY(client.edit(later, std::nullopt, u"9"_s, false));
+        const QString shown = client.grid()->tileAccessibleName(later);
+        client.relay->release(0);
+        QTRY_COMPARE(client.messageBar()->waitingCount(), 1);
+        QTRY_VERIFY(!client.callsUnderWay());
+        QCOMPARE(client.updates().size(), size_t(2));
+        QCOMPARE(client.grid()->tileAccessibleName(later), shown);
+
+        // The edit made between the two ends is still pending: the next save sends it.
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release(0);
+        QTRY_COMPARE(client.updates().size(), size_t(3));
+        QCOMPARE(client.updates()[2].target, updateTarget(spaces[1]));
+        QTRY_COMPARE(client.backend.space(spaces[1].id)->floor, 9);
+    }
+
     void aSuccessfulLoginOpensTheScreen()
     {
         Client client;

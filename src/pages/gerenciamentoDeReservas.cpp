@@ -318,7 +318,10 @@ QCoro::Task<> GerenciamentoDeReserva::_saveChanges()
     }
     if (!self)
         co_return;
-    _vagasEditadas = std::make_shared<PendingEdits>();
+    // A walk removes only what it sent. When another walk has ended first and put a new sequence
+    // in place, what that one holds was edited after this walk began, so it stays pending.
+    if (_vagasEditadas == pending)
+        _vagasEditadas = std::make_shared<PendingEdits>();
     _redraw();
     if (AppFrame *frame = AppFrame::of(this))
         frame->showMessage(u"Alterações salvas com sucesso!"_s);

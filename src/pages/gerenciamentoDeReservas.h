@@ -58,7 +58,8 @@ private:
     std::optional<std::size_t> _estabelecimentoSelecionado;
     std::vector<ParkingSpaceModel> _vagas;
     // Shared with the saves that walk it: a save goes over the sequence it started with, and a
-    // successful one puts a new empty sequence in its place.
+    // successful one puts a new empty sequence in its place when that sequence is still the
+    // pending one, so that no edit made after the save began is dropped unsent.
     std::shared_ptr<PendingEdits> _vagasEditadas;
     bool _isLoading = true;
 
