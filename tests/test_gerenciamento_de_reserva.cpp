@@ -14,6 +14,7 @@
 
 #include "support/combo_pick.h"
 #include "support/stdout_capture.h"
+#include "support/task_wait.h"
 #include "support/ui_client.h"
 
 #include "demo_backend.h"
@@ -167,6 +168,20 @@ nlohmann::json bodyOf(const backend_sim::ReceivedRequest &request)
 std::string updateTarget(const DemoSpace &space)
 {
     return "/ParkingSpace?id=" + space.id;
+}
+
+// A location list of one location, "l", whose spaces are named prefix + " 1" onwards.
+std::string oneLocationList(const std::string &prefix, int spaces)
+{
+    std::string list = R"([{"id":"l","name":"Centro","address":"Rua A","reservationGraceInMinutes":1,)"
+                       R"("cancellationFeeRate":1,"reservationFeeRate":1,"hourlyParkingRate":1,"parkingSpaces":[)";
+    for (int i = 1; i <= spaces; ++i) {
+        if (i > 1)
+            list += ',';
+        list += R"({"id":")" + std::to_string(i) + R"(","floor":0,"name":")" + prefix + ' ' + std::to_string(i)
+                + R"(","isOccupied":false,"type":"Pcd"})";
+    }
+    return list + "]}]";
 }
 
 QString failureText(const QString &error)
@@ -486,6 +501,41 @@ private slots:
         QTRY_COMPARE(client.grid()->tileAccessibleName(tile), backendValues);
         QCOMPARE(client.locationField()->currentIndex(), 2);
         QCOMPARE(client.backend.requestCount(DemoEndpoint::LocationList), 3);
+    }
+
+    // Reading and sorting run off the UI thread, so a large answer that arrived first ends after a
+    // small one that arrived later: the answer that arrived last still decides what is shown.
+    void overlappingLoadsShowTheAnswerThatArrivedLast()
+    {
+        UiClient client(UiClient::Route::Held);
+        client.storeToken(u"tk"_s);
+        const std::optional<std::string> json = "application/json; charset=utf-8";
+        client.backend.enqueue({200, json, oneLocationList("A", 0)});
+        client.backend.enqueue({200, json, oneLocationList("Grande", 300000)}); // to the load let through first
+        client.backend.enqueue({200, json, oneLocationList("Pequena", 3)});     // to the load let through last
+        auto app = client.open();
+        QVERIFY(app);
+        auto *screen = new GerenciamentoDeReserva;
+        app->frame()->push(screen);
+        auto *locationField = screen->findChild<QComboBox *>(u"locationField"_s);
+        auto *grid = screen->findChild<ListaDeVagas *>(u"listaDeVagas"_s);
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release();
+        QTRY_VERIFY(grid->isVisible());
+
+        QVERIFY(pickComboEntry(locationField, 0));
+        QVERIFY(pickComboEntry(locationField, 0));
+        QTRY_COMPARE(client.relay->heldCount(), 2);
+        // The later load's answer comes in whole before the earlier load's is let through.
+        client.relay->release(1);
+        QTRY_COMPARE_WITH_TIMEOUT(client.relay->closedByClientCount(), 2, 60000);
+        client.relay->release(0);
+        QTRY_COMPARE_WITH_TIMEOUT(client.relay->closedByClientCount(), 3, 60000);
+        QVERIFY(drainOffThreadWork());
+
+        QVERIFY(grid->isVisible());
+        QCOMPARE(grid->tileCount(), qsizetype(3));
+        QVERIFY(grid->tileAccessibleName(0).startsWith(u"Pequena 1, "_s));
     }
 
     void anEditDuringAWalkFailsItOnceTheUpdateUnderWayEnds()

@@ -245,7 +245,12 @@ QCoro::Task<> GerenciamentoDeReserva::_loadVagas()
     QPointer<GerenciamentoDeReserva> self(this);
     try {
         const ReservaRepository repository(baseUrl(), _storageService);
-        QCoro::Task<std::vector<LocationModel>> call = repository.getLocations();
+        quint64 arrival = 0;
+        auto onAnswer = [self, &arrival] {
+            if (self)
+                arrival = ++self->_answersArrived;
+        };
+        QCoro::Task<std::vector<LocationModel>> call = repository.getLocations(std::move(onAnswer));
         std::vector<LocationModel> fresh = co_await std::move(call);
         if (!self)
             co_return;
@@ -255,6 +260,10 @@ QCoro::Task<> GerenciamentoDeReserva::_loadVagas()
         fresh = co_await std::move(sorted);
         if (!self || !_estabelecimentoSelecionado)
             co_return;
+        if (arrival < _shownAnswer) {
+            releaseOffThread(std::move(fresh));
+            co_return;
+        }
 
         // The location chosen now, which may differ from the one chosen when this load began.
         const QString &chosenId = _estabelecimentos[*_estabelecimentoSelecionado].id();
@@ -266,6 +275,7 @@ QCoro::Task<> GerenciamentoDeReserva::_loadVagas()
         }
         releaseOffThread(std::exchange(_vagas, std::move(chosen->parkingSpaces())));
         releaseOffThread(std::move(fresh));
+        _shownAnswer = arrival;
         _isLoading = false;
         _redraw();
     } catch (...) {

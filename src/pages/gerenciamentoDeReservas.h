@@ -62,6 +62,11 @@ private:
     // pending one, so that no edit made after the save began is dropped unsent.
     std::shared_ptr<PendingEdits> _vagasEditadas;
     bool _isLoading = true;
+    // Loads of spaces are numbered by the arrival of their answers; the spaces shown are those of
+    // the answer numbered _shownAnswer. Reading and sorting run off the UI thread, so a load whose
+    // answer came first can end last: it is then dropped, and the last answer to arrive decides.
+    quint64 _answersArrived = 0;
+    quint64 _shownAnswer = 0;
 
     QComboBox *_locationField = nullptr;
     Spinner *_loadingIndicator = nullptr;

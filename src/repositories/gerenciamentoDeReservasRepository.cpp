@@ -35,10 +35,12 @@ QByteArray updateBody(const ParkingSpaceModel &space, int typeCode)
 
 // Every awaited task and off-thread work is named first: GCC 12 destroys temporaries and lambda
 // captures made inside an awaited expression twice.
-QCoro::Task<std::vector<LocationModel>> fetchLocations(QUrl url, QString token)
+QCoro::Task<std::vector<LocationModel>> fetchLocations(QUrl url, QString token, std::function<void()> onAnswer)
 {
     QCoro::Task<BackendAnswer> sending = exchange(locationListEndpoint, std::move(url), locationListBody(), std::move(token));
     BackendAnswer answer = co_await std::move(sending);
+    if (onAnswer)
+        onAnswer();
     auto read = [answer = std::move(answer)]() mutable { return readLocationList(std::move(answer)); };
     QCoro::Task<std::vector<LocationModel>> reading = runOffThread(std::move(read));
     co_return co_await std::move(reading);
@@ -57,14 +59,14 @@ ReservaRepository::ReservaRepository(QString baseUrl, std::shared_ptr<StorageSer
 {
 }
 
-QCoro::Task<std::vector<LocationModel>> ReservaRepository::getLocations() const
+QCoro::Task<std::vector<LocationModel>> ReservaRepository::getLocations(std::function<void()> onAnswer) const
 {
     // Everything the call needs is taken before its first wait.
     const QUrl url = joinUrl(_baseUrl, u"/Location/list"_s);
     const std::shared_ptr<StorageService> storage = _storageService;
     QCoro::Task<QString> reading = requireToken(*storage);
     QString token = co_await std::move(reading);
-    QCoro::Task<std::vector<LocationModel>> call = guarded(fetchLocations(url, std::move(token)));
+    QCoro::Task<std::vector<LocationModel>> call = guarded(fetchLocations(url, std::move(token), std::move(onAnswer)));
     co_return co_await std::move(call);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,7 +27,9 @@ public:
     // POST baseUrl + "/Location/list" with {"locationIds":[],"includeParkingSpaces":true}. Status
     // 200 only: the answer must be an array of location objects, read strictly and in order; one
     // bad location or space fails the whole list. The answer is read off the UI thread.
-    QCoro::Task<std::vector<LocationModel>> getLocations() const;
+    // onAnswer, when given, is called on the UI thread as soon as a whole answer of status 200 is
+    // in, before it is read: the order in which overlapping calls get their answers.
+    QCoro::Task<std::vector<LocationModel>> getLocations(std::function<void()> onAnswer = {}) const;
 
     // PATCH baseUrl + "/ParkingSpace?id=" + the space's id, percent-encoded as a query value, with
     // {"floor","parkingSpaceName","parkingSpaceType","isOccupied"}. Status 201 only.

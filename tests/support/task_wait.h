@@ -5,8 +5,11 @@
 
 #include "common/app_exception.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <QCoroTask>
@@ -59,4 +62,27 @@ TaskOutcome<T> waitForTask(QCoro::Task<T> task, int timeoutMs = 30000)
         loop.exec();
     }
     return outcome;
+}
+
+// Lets work handed to the global thread pool run to its end, together with what the UI thread
+// does with each result, which may hand on more work: a chain of off-thread steps advances one
+// step per round, so chains shorter than `rounds` steps have ended when this returns true. False
+// when timeoutMs pass first.
+inline bool drainOffThreadWork(int rounds = 8, int timeoutMs = 60000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (int round = 0; round < rounds; ++round) {
+        // A step posts its result to the UI thread before it counts as done, so once the pool is
+        // idle every result waits in the event queue, ahead of the marker posted now.
+        if (!QThreadPool::globalInstance()->waitForDone(int(deadline.remainingTime())))
+            return false;
+        bool marked = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&marked] { marked = true; }, Qt::QueuedConnection);
+        while (!marked) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+    }
+    return true;
 }
