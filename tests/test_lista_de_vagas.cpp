@@ -348,32 +348,121 @@ private slots:
         compareSpaces(w.handedOn.front(), ParkingSpaceModel(u"id-A1"_s, -12, u"A1"_s, true, u"Combustion"_s));
     }
 
+    // "Ocupada" flips alike with the mouse, the keyboard and a screen reader's actions; flipped
+    // twice, it hands on the occupancy the record has.
     void clickingOcupadaTwiceKeepsTheOccupancy_data()
     {
         QTest::addColumn<bool>("occupied");
-        QTest::addColumn<bool>("onTheBox");
-        QTest::newRow("free, on the box") << false << true;
-        QTest::newRow("occupied, on the row") << true << false;
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("flips");
+        for (int flips : {1, 2}) {
+            QTest::addRow("free, on the box, %d", flips) << false << u"box"_s << flips;
+            QTest::addRow("occupied, on the row, %d", flips) << true << u"row"_s << flips;
+            QTest::addRow("free, Space on the box, %d", flips) << false << u"space"_s << flips;
+            QTest::addRow("occupied, a screen reader's toggle, %d", flips) << true << u"toggle"_s << flips;
+            QTest::addRow("free, a screen reader's press, %d", flips) << false << u"press"_s << flips;
+        }
     }
 
     void clickingOcupadaTwiceKeepsTheOccupancy()
     {
         QFETCH(bool, occupied);
-        QFETCH(bool, onTheBox);
+        QFETCH(QString, way);
+        QFETCH(int, flips);
         GridWindow w({space(u"A1"_s, u"Pcd"_s, occupied)});
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         EditarVagaDialog *dialog = w.openDialog(0);
         QVERIFY(dialog);
         auto *box = dialog->findChild<QCheckBox *>(u"occupiedBox"_s);
-        QWidget *target = onTheBox ? static_cast<QWidget *>(box) : dialog->findChild<QWidget *>(u"occupiedRow"_s);
-        const QPoint point = onTheBox ? box->rect().center() : QPoint(target->width() / 2, target->height() / 2);
-        QTest::mouseClick(target, Qt::LeftButton, {}, point);
-        QCOMPARE(box->isChecked(), !occupied);
-        QTest::mouseClick(target, Qt::LeftButton, {}, point);
-        QCOMPARE(box->isChecked(), occupied);
+        auto *row = dialog->findChild<QWidget *>(u"occupiedRow"_s);
+        QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(box)->actionInterface();
+        for (int flip = 1; flip <= flips; ++flip) {
+            if (way == u"box")
+                QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+            else if (way == u"row")
+                QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+            else if (way == u"space")
+                QTest::keyClick(box, Qt::Key_Space);
+            else
+                actions->doAction(way == u"toggle" ? QAccessibleActionInterface::toggleAction()
+                                                   : QAccessibleActionInterface::pressAction());
+            QTRY_COMPARE(box->isChecked(), flip % 2 == 1 ? !occupied : occupied);
+            QTRY_VERIFY(!box->isDown());
+        }
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
         QCOMPARE(w.handedOn.size(), size_t(1));
-        QCOMPARE(w.handedOn.front().isOccupied(), occupied);
+        QCOMPARE(w.handedOn.front().isOccupied(), flips % 2 == 1 ? !occupied : occupied);
+    }
+
+    // The type drop-down: a screen reader chooses an entry, by its action or by setting the
+    // value, as the keyboard does; its value reads the chosen type.
+    void aScreenReaderChoosesTheTypeAsTheKeyboardDoes_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("keyboard") << u"keyboard"_s;
+        QTest::newRow("press on the entry") << u"press"_s;
+        QTest::newRow("toggle on the entry") << u"toggle"_s;
+        QTest::newRow("value set to the entry's text") << u"value"_s;
+    }
+
+    void aScreenReaderChoosesTheTypeAsTheKeyboardDoes()
+    {
+        QFETCH(QString, way);
+        GridWindow w({space(u"A1"_s, u"electric"_s)});
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        EditarVagaDialog *dialog = w.openDialog(0);
+        QVERIFY(dialog);
+        auto *typeField = dialog->findChild<QComboBox *>(u"typeField"_s);
+        QAccessibleInterface *dropDown = QAccessible::queryAccessibleInterface(typeField);
+        QCOMPARE(dropDown->role(), QAccessible::ComboBox);
+        QCOMPARE(dropDown->childCount(), 3);
+        QCOMPARE(dropDown->child(1)->text(QAccessible::Name), u"Combustion"_s);
+        QVERIFY(!dropDown->child(1)->state().selected);
+        if (way == u"keyboard") {
+            typeField->setFocus();
+            QTest::keyClick(typeField, Qt::Key_Down);
+            QTest::keyClick(typeField, Qt::Key_Down);
+        } else if (way == u"value") {
+            dropDown->setText(QAccessible::Value, u"Combustion"_s);
+        } else {
+            dropDown->child(1)->actionInterface()->doAction(way == u"press" ? QAccessibleActionInterface::pressAction()
+                                                                            : QAccessibleActionInterface::toggleAction());
+        }
+        QCOMPARE(typeField->currentText(), u"Combustion"_s);
+        QCOMPARE(dropDown->text(QAccessible::Value), u"Combustion"_s);
+        QVERIFY(dropDown->child(1)->state().selected);
+        // A value that is no entry's text chooses nothing.
+        dropDown->setText(QAccessible::Value, u"combustion"_s);
+        QCOMPARE(typeField->currentText(), u"Combustion"_s);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
+        QCOMPARE(w.handedOn.size(), size_t(1));
+        QCOMPARE(w.handedOn.front().type(), u"Combustion"_s);
+    }
+
+    // The window behind the dialog takes no input from a screen reader either: neither its
+    // buttons nor the grid's tiles can be pressed until the dialog is closed.
+    void nothingBehindTheDialogTakesAScreenReadersPress()
+    {
+        GridWindow w({space(u"A1"_s), space(u"A2"_s)});
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QAccessibleInterface *tiles = QAccessible::queryAccessibleInterface(w.grid);
+        QAccessibleActionInterface *behind = QAccessible::queryAccessibleInterface(w.behind)->actionInterface();
+        tiles->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EditarVagaDialog *dialog = w.dialog();
+        QVERIFY(dialog);
+
+        behind->doAction(QAccessibleActionInterface::pressAction());
+        tiles->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!w.behind->isDown());
+        QCOMPARE(w.window.findChildren<EditarVagaDialog *>().size(), 1);
+        QVERIFY(QAccessible::queryAccessibleInterface(w.behind)->state().disabled);
+
+        QTest::keyClick(dialog->findChild<QLineEdit *>(u"floorField"_s), Qt::Key_Escape);
+        QTRY_VERIFY(!w.dialog());
+        behind->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(w.behindClicks, 1);
+        tiles->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(w.dialog());
     }
 
     void floorText_data()

@@ -10,6 +10,7 @@
 #include "widgets/app_frame.h"
 #include "widgets/editar_vaga_dialog.h"
 #include "widgets/link_line.h"
+#include "widgets/message_bar.h"
 #include "widgets/prize_card.h"
 #include "widgets/screen_stack.h"
 #include "widgets/side_menu.h"
@@ -22,6 +23,7 @@
 
 #include "demo_backend.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -31,6 +33,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -128,6 +132,60 @@ ListaDeVagas *grid(GerenciamentoDeReserva *screen)
 {
     return screen->findChild<ListaDeVagas *>(u"listaDeVagas"_s);
 }
+
+// What a screen reader does: it acts through the accessible interfaces only.
+namespace screen_reader {
+
+QAccessibleInterface *of(QObject *control)
+{
+    return QAccessible::queryAccessibleInterface(control);
+}
+
+// False when the control, or an action interface of it, is missing.
+bool act(QAccessibleInterface *control, const QString &action)
+{
+    if (!control || !control->actionInterface())
+        return false;
+    control->actionInterface()->doAction(action);
+    return true;
+}
+
+bool press(QWidget *control)
+{
+    return act(of(control), QAccessibleActionInterface::pressAction());
+}
+
+void setText(QWidget *control, const QString &text)
+{
+    of(control)->setText(QAccessible::Value, text);
+}
+
+// The entry of the drop-down that shows that text, as the drop-down's child.
+QAccessibleInterface *entry(QWidget *dropDown, const QString &text)
+{
+    QAccessibleInterface *list = of(dropDown);
+    for (int i = 0; i < list->childCount(); ++i) {
+        if (list->child(i)->text(QAccessible::Name) == text)
+            return list->child(i);
+    }
+    return nullptr;
+}
+
+// Presses the menu button of the screen's title bar, then the menu entry with that label.
+bool chooseMenuEntry(AdminScreen *screen, const QString &label)
+{
+    if (!press(screen->appBar()->findChild<QToolButton *>(u"menuButton"_s)))
+        return false;
+    if (!QTest::qWaitFor([screen] { return screen->sideMenu()->openness() == 1.0; }, 5000))
+        return false;
+    for (QPushButton *entry : screen->sideMenu()->entries()) {
+        if (entry->text() == label)
+            return press(entry);
+    }
+    return false;
+}
+
+} // namespace screen_reader
 
 
 } // namespace
@@ -308,6 +366,149 @@ private slots:
         QVERIFY(management4->isVisible());
         // Only the loads of the four management screens and the login reached the backend.
         QCOMPARE(window.backend.requestCount(DemoEndpoint::ParkingSpaceUpdate), 0);
+    }
+
+    // The same work as a user with mouse and keyboard does, done by a screen reader through the
+    // accessible interfaces alone: every control has the same effect.
+    void aScreenReaderDoesTheWholeWork()
+    {
+        namespace sr = screen_reader;
+        Window window;
+        QVERIFY(window.open());
+        ScreenStack *outer = window.outer();
+
+        // The login screen: its link line, then the account form's link back to a new login.
+        auto *login1 = qobject_cast<Login *>(outer->top());
+        auto before = screensOn(outer);
+        QVERIFY(sr::press(login1->findChild<LinkLine *>(u"cadastroLink"_s)));
+        QTRY_VERIFY(pushedOnto<Cadastro>(outer, before));
+        auto *cadastro = qobject_cast<Cadastro *>(outer->top());
+        sr::setText(field(cadastro, u"nomeField"_s), u"Ana"_s);
+        QCOMPARE(field(cadastro, u"nomeField"_s)->text(), u"Ana"_s);
+        before = screensOn(outer);
+        QVERIFY(sr::press(cadastro->findChild<LinkLine *>(u"loginLink"_s)));
+        QTRY_VERIFY(pushedOnto<Login>(outer, before));
+        auto *login = qobject_cast<Login *>(outer->top());
+
+        // The eye shows the password and hides it again; the login signs in.
+        QLineEdit *senha = field(login, u"senhaField"_s);
+        sr::setText(field(login, u"emailField"_s), QString::fromLatin1(DemoBackend::demoEmail));
+        sr::setText(senha, QString::fromLatin1(DemoBackend::demoPassword));
+        QCOMPARE(senha->echoMode(), QLineEdit::Password);
+        QVERIFY(sr::press(login->findChild<QToolButton *>(u"eyeButton"_s)));
+        QTRY_COMPARE(senha->echoMode(), QLineEdit::Normal);
+        before = screensOn(outer);
+        QVERIFY(sr::press(login->findChild<QPushButton *>(u"loginButton"_s)));
+        QTRY_VERIFY(pushedOnto<GerenciamentoDeReserva>(outer, before));
+        auto *management = qobject_cast<GerenciamentoDeReserva *>(outer->top());
+
+        // Choosing a location in any of the ways a screen reader has loads it, also when it is the
+        // location already chosen.
+        QComboBox *locations = locationField(management);
+        QTRY_VERIFY(locations->count() > 1);
+        const QString first = locations->itemText(0), second = locations->itemText(1);
+        struct Choice {
+            QString location;
+            std::function<bool()> choose;
+        };
+        const QList<Choice> choices{
+            {second, [&] { return sr::act(sr::entry(locations, second), QAccessibleActionInterface::pressAction()); }},
+            {second, [&] {
+                 sr::setText(locations, second);
+                 return true;
+             }},
+            {first, [&] { return sr::act(sr::entry(locations, first), QAccessibleActionInterface::toggleAction()); }},
+            {first, [&] { return sr::act(sr::entry(locations, first), QAccessibleActionInterface::toggleAction()); }},
+        };
+        for (const Choice &choice : choices) {
+            const int loads = window.backend.requestCount(DemoEndpoint::LocationList);
+            QVERIFY(choice.choose());
+            QCOMPARE(locations->currentText(), choice.location);
+            QCOMPARE(sr::of(locations)->text(QAccessible::Value), choice.location);
+            QTRY_COMPARE(window.backend.requestCount(DemoEndpoint::LocationList), loads + 1);
+            QTRY_VERIFY(grid(management)->isVisible());
+        }
+
+        // A tile's press opens its dialog; behind it nothing can be pressed, chosen or opened.
+        ListaDeVagas *lista = grid(management);
+        QAccessibleInterface *tile = sr::of(lista)->child(0);
+        const QString tileBefore = tile->text(QAccessible::Name);
+        QVERIFY(sr::act(tile, QAccessibleActionInterface::pressAction()));
+        EditarVagaDialog *dialog = window.dialog();
+        QVERIFY(dialog);
+        auto *salvarAlteracoes = management->findChild<QPushButton *>(u"salvarAlteracoesButton"_s);
+        auto *menuButton = management->appBar()->findChild<QToolButton *>(u"menuButton"_s);
+        const int loads = window.backend.requestCount(DemoEndpoint::LocationList);
+        QVERIFY(sr::press(salvarAlteracoes));
+        QVERIFY(sr::press(menuButton));
+        QVERIFY(sr::act(sr::entry(locations, second), QAccessibleActionInterface::pressAction()));
+        QVERIFY(sr::act(sr::of(locations), QAccessibleActionInterface::showMenuAction()));
+        QVERIFY(sr::act(tile, QAccessibleActionInterface::pressAction()));
+        QVERIFY(!salvarAlteracoes->isDown());
+        QVERIFY(!menuButton->isDown());
+        QCOMPARE(locations->currentText(), first);
+        QVERIFY(!locations->view()->isVisible());
+        QVERIFY(lista->isVisible());
+        QCOMPARE(window.app->findChildren<EditarVagaDialog *>().size(), 1);
+        QCOMPARE(window.backend.requestCount(DemoEndpoint::LocationList), loads);
+
+        // In the dialog: a type, a floor and the occupancy, then "Salvar".
+        const QString type = u"Combustion"_s;
+        auto *typeField = dialog->findChild<QComboBox *>(u"typeField"_s);
+        QVERIFY(sr::act(sr::entry(typeField, type), QAccessibleActionInterface::pressAction()));
+        QCOMPARE(typeField->currentText(), type);
+        sr::setText(dialog->findChild<QLineEdit *>(u"floorField"_s), u"-3"_s);
+        auto *occupied = dialog->findChild<QCheckBox *>(u"occupiedBox"_s);
+        const bool wasOccupied = occupied->isChecked();
+        QVERIFY(sr::act(sr::of(occupied), QAccessibleActionInterface::toggleAction()));
+        QCOMPARE(occupied->isChecked(), !wasOccupied);
+        QVERIFY(sr::press(dialog->findChild<QPushButton *>(u"salvarButton"_s)));
+        QTRY_VERIFY(!window.dialog());
+        QVERIFY(sr::of(lista)->child(0)->text(QAccessible::Name) != tileBefore);
+
+        // "Salvar Alterações" sends what the dialog handed on, and nothing else was sent before.
+        QCOMPARE(window.backend.requestCount(DemoEndpoint::ParkingSpaceUpdate), 0);
+        QVERIFY(sr::press(salvarAlteracoes));
+        QTRY_COMPARE(window.app->frame()->messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
+        std::vector<backend_sim::ReceivedRequest> updates;
+        for (const auto &request : window.backend.requests()) {
+            if (request.method == "PATCH")
+                updates.push_back(request);
+        }
+        QCOMPARE(updates.size(), size_t(1));
+        const auto body = nlohmann::json::parse(updates[0].body);
+        QCOMPARE(body["floor"].get<int>(), -3);
+        QCOMPARE(body["parkingSpaceType"].get<int>(), 1);
+        QCOMPARE(body["isOccupied"].get<bool>(), !wasOccupied);
+
+        // The prize screen: fields, "Adicionar Produto", a card's delete button, "Limpar tudo".
+        before = screensOn(outer);
+        QVERIFY(sr::chooseMenuEntry(management, u"Genreciamento de Premios"_s));
+        QTRY_VERIFY(pushedOnto<GerenciamentoDePremios>(outer, before));
+        auto *home = qobject_cast<GerenciamentoDePremios *>(outer->top())->frame()->stack()->top();
+        const QStringList prizeFields{u"nomeField"_s, u"quantidadeField"_s, u"valorField"_s, u"validadeField"_s, u"imagemField"_s};
+        for (int round = 0; round < 2; ++round) {
+            for (const QString &name : prizeFields)
+                sr::setText(field(home, name), u"x"_s);
+            QVERIFY(sr::press(home->findChild<QPushButton *>(u"adicionarProduto"_s)));
+            QTRY_COMPARE(home->findChildren<PrizeCard *>().size(), round + 1);
+        }
+        QVERIFY(sr::press(home->findChildren<PrizeCard *>().first()->findChild<QToolButton *>(u"excluirProduto"_s)));
+        QTRY_COMPARE(home->findChildren<PrizeCard *>().size(), 1);
+        sr::setText(field(home, u"nomeField"_s), u"y"_s);
+        QVERIFY(sr::press(home->findChild<QPushButton *>(u"limparTudo"_s)));
+        QTRY_COMPARE(home->findChildren<PrizeCard *>().size(), 0);
+        QCOMPARE(field(home, u"nomeField"_s)->text(), QString());
+
+        // The location form and its "Cadastrar", from the prize screen's menu.
+        ScreenStack *nested = qobject_cast<GerenciamentoDePremios *>(outer->top())->frame()->stack();
+        before = screensOn(nested);
+        QVERIFY(sr::chooseMenuEntry(qobject_cast<AdminScreen *>(home), u"Localizacao Cadastro"_s));
+        QTRY_VERIFY(pushedOnto<LocalizacaoCadastro>(nested, before));
+        auto *localizacao = qobject_cast<LocalizacaoCadastro *>(nested->top());
+        before = screensOn(nested);
+        QVERIFY(sr::press(localizacao->findChild<QPushButton *>(u"cadastrar"_s)));
+        QTRY_VERIFY(pushedOnto<GerenciamentoDeReserva>(nested, before));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "widgets/ListaDeVagas.h"
 #include "widgets/app_frame.h"
 #include "widgets/brand.h"
+#include "widgets/drop_down.h"
 #include "widgets/space_type_style.h"
 #include "widgets/spinner.h"
 
@@ -112,7 +113,7 @@ QWidget *GerenciamentoDeReserva::_buildPanel()
     panel->setStyleSheet(u"#reservasPanel { border: %1px solid %2; background: white; }"_s.arg(panelBorder).arg(
         brand::teal.name()));
 
-    _locationField = new QComboBox(panel);
+    _locationField = new DropDown(panel);
     _locationField->setObjectName(u"locationField"_s);
     _locationField->setAccessibleName(u"Localização"_s);
     _locationField->setPlaceholderText(u"Selecionar localização"_s);

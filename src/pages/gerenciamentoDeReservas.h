@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
+class DropDown;
 class ListaDeVagas;
-class QComboBox;
 class QPushButton;
 class Spinner;
 class StorageService;
@@ -68,7 +68,7 @@ private:
     quint64 _answersArrived = 0;
     quint64 _shownAnswer = 0;
 
-    QComboBox *_locationField = nullptr;
+    DropDown *_locationField = nullptr;
     Spinner *_loadingIndicator = nullptr;
     ListaDeVagas *_lista = nullptr;
     QWidget *_legenda = nullptr;

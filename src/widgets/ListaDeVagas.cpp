@@ -201,7 +201,8 @@ QString ListaDeVagas::tileAccessibleName(qsizetype index) const
 
 void ListaDeVagas::openTile(qsizetype index)
 {
-    if (index >= 0 && index < tileCount())
+    // Disabled, as behind an open dialog, the grid opens nothing, whoever asks.
+    if (isEnabled() && index >= 0 && index < tileCount())
         _showEditDialog((*_vagas)[index]);
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/editar_vaga_dialog.h"
 
+#include "widgets/drop_down.h"
 #include "widgets/floor_text.h"
 #include "widgets/space_type_style.h"
 #include "widgets/text_field.h"
@@ -76,7 +77,7 @@ EditarVagaDialog::EditarVagaDialog(QWidget *anyWidgetOfTheWindow, ParkingSpaceMo
     , _floor(_space.floor())
     , _occupied(_space.isOccupied())
     , _panel(new QFrame(this))
-    , _typeField(new QComboBox(_panel))
+    , _typeField(new DropDown(_panel))
     , _floorField(newTextField(u"floorField"_s, _panel))
     , _occupiedBox(new QCheckBox(_panel))
     , _cancelarButton(new QPushButton(u"Cancelar"_s, _panel))
@@ -119,8 +120,9 @@ EditarVagaDialog::EditarVagaDialog(QWidget *anyWidgetOfTheWindow, ParkingSpaceMo
     _occupiedBox->setObjectName(u"occupiedBox"_s);
     _occupiedRow = new CheckBoxRow(_occupiedBox, u"Ocupada"_s, _panel);
     _occupiedRow->setObjectName(u"occupiedRow"_s);
-    connect(_occupiedBox, &QCheckBox::clicked, this, [this] {
-        _occupied = !_occupied;
+    // Toggled, not clicked: a screen reader's toggle action changes the box without a click.
+    connect(_occupiedBox, &QCheckBox::toggled, this, [this](bool checked) {
+        _occupied = checked;
         _redraw();
     });
 
@@ -162,6 +164,12 @@ void EditarVagaDialog::open()
     _panel->adjustSize();
     _panel->move((width() - _panel->width()) / 2, (height() - _panel->height()) / 2);
     _typeField->setFocus(Qt::OtherFocusReason);
+    for (QWidget *behind : parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (behind != this && behind->isEnabled()) {
+            behind->setEnabled(false);
+            _disabledBehind.append(behind);
+        }
+    }
 }
 
 void EditarVagaDialog::_redraw()
@@ -190,6 +198,10 @@ void EditarVagaDialog::_close()
     if (std::exchange(_closed, true))
         return;
     parentWidget()->removeEventFilter(this);
+    for (const QPointer<QWidget> &behind : std::as_const(_disabledBehind)) {
+        if (behind)
+            behind->setEnabled(true);
+    }
     if (_focusBefore)
         _focusBefore->setFocus(Qt::OtherFocusReason);
     close();

@@ -2,13 +2,14 @@
 
 #include "models/ParkingSpaceModel.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+class DropDown;
 class QCheckBox;
-class QComboBox;
 class QFrame;
 class QLineEdit;
 class QPushButton;
@@ -17,7 +18,8 @@ class QPushButton;
 // top-level window, whatever stack the screen that opened it is on, dims it and takes all input;
 // a click outside its panel, or Esc, closes it like "Cancelar". "Salvar" hands a new record with
 // the clicked space's id and name and the working values to onSalvar, even when nothing changed.
-// The dialog deletes itself once closed.
+// While it is open the rest of the window is disabled, so that nothing behind it can be pressed,
+// not even through a screen reader's actions. The dialog deletes itself once closed.
 class EditarVagaDialog : public QWidget {
     Q_OBJECT
 
@@ -54,12 +56,13 @@ private:
     bool _occupied;
 
     QFrame *_panel;
-    QComboBox *_typeField;
+    DropDown *_typeField;
     QLineEdit *_floorField;
     QWidget *_occupiedRow;
     QCheckBox *_occupiedBox;
     QPushButton *_cancelarButton;
     QPushButton *_salvarButton;
     QPointer<QWidget> _focusBefore;
+    QList<QPointer<QWidget>> _disabledBehind;
     bool _closed = false;
 };
