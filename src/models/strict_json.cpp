@@ -99,6 +99,29 @@ bool isJsonNumber(std::string_view token)
     return at == token.size();
 }
 
+// Checks a string, true, false or null where it stands: a value, or the scalar root of a document.
+template<typename Scalar>
+void checkAtom(Scalar &scalar, simdjson::ondemand::json_type type)
+{
+    switch (type) {
+    case simdjson::ondemand::json_type::string:
+        check(scalar.get_string().error());
+        break;
+    case simdjson::ondemand::json_type::boolean:
+        check(scalar.get_bool().error());
+        break;
+    case simdjson::ondemand::json_type::null: {
+        bool isNull = false;
+        check(scalar.is_null().get(isNull));
+        if (!isNull)
+            check(simdjson::N_ATOM_ERROR);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 [[noreturn]] void throwTrailingText()
 {
     throw JsonError(QStringLiteral("Resposta não é JSON válido: há texto depois do fim do documento"));
@@ -249,18 +272,10 @@ void skipValue(simdjson::ondemand::value &value)
         checkNumberSyntax(value.raw_json_token());
         break;
     case simdjson::ondemand::json_type::string:
-        check(value.get_string().error());
-        break;
     case simdjson::ondemand::json_type::boolean:
-        check(value.get_bool().error());
+    case simdjson::ondemand::json_type::null:
+        checkAtom(value, type);
         break;
-    case simdjson::ondemand::json_type::null: {
-        bool isNull = false;
-        check(value.is_null().get(isNull));
-        if (!isNull)
-            check(simdjson::N_ATOM_ERROR);
-        break;
-    }
     }
 }
 
@@ -293,18 +308,10 @@ simdjson::ondemand::document parseDocument(simdjson::ondemand::parser &parser, s
         return document;
     }
     case simdjson::ondemand::json_type::string:
-        check(document.get_string().error());
-        break;
     case simdjson::ondemand::json_type::boolean:
-        check(document.get_bool().error());
+    case simdjson::ondemand::json_type::null:
+        checkAtom(document, type);
         break;
-    case simdjson::ondemand::json_type::null: {
-        bool isNull = false;
-        check(document.is_null().get(isNull));
-        if (!isNull)
-            check(simdjson::N_ATOM_ERROR);
-        break;
-    }
     }
     checkAtEnd(document);
     document.rewind();

@@ -1,12 +1,10 @@
 #include "widgets/drop_down_accessible.h"
 
 #include "widgets/drop_down.h"
+#include "widgets/item_accessible.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
-#include <QHash>
-#include <QPointer>
-#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -19,36 +17,27 @@ bool listIsOpen(const DropDown *dropDown)
 
 // One entry. It holds the drop-down and the entry's position and reads everything else live; it
 // is invalid once its position names no entry.
-class EntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class EntryAccessible : public ItemAccessible {
 public:
-    EntryAccessible(DropDown *dropDown, int index) : _dropDown(dropDown), _index(index) {}
+    EntryAccessible(DropDown *dropDown, int index) : ItemAccessible(dropDown), _index(index) {}
 
     int index() const { return _index; }
 
-    bool isValid() const override { return _dropDown && _index < _dropDown->count(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return _dropDown ? _dropDown->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(_dropDown.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    bool isValid() const override { return dropDown() && _index < dropDown()->count(); }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
 
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && isValid() ? _dropDown->itemText(_index) : QString();
+        return t == QAccessible::Name && isValid() ? dropDown()->itemText(_index) : QString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     // Where the entry shows in the open list; nothing while the list is closed.
     QRect rect() const override
     {
-        if (!isValid() || !listIsOpen(_dropDown))
+        if (!isValid() || !listIsOpen(dropDown()))
             return {};
-        QAbstractItemView *view = _dropDown->view();
-        const QRect item = view->visualRect(view->model()->index(_index, _dropDown->modelColumn(), view->rootIndex()));
+        QAbstractItemView *view = dropDown()->view();
+        const QRect item = view->visualRect(view->model()->index(_index, dropDown()->modelColumn(), view->rootIndex()));
         return QRect(view->viewport()->mapToGlobal(item.topLeft()), item.size());
     }
 
@@ -56,28 +45,23 @@ public:
     {
         QAccessible::State state;
         state.invisible = !isValid();
-        state.offscreen = !isValid() || !listIsOpen(_dropDown);
+        state.offscreen = !isValid() || !listIsOpen(dropDown());
         state.selectable = true;
-        state.selected = isValid() && _dropDown->currentIndex() == _index;
-        state.disabled = isValid() && !_dropDown->isEnabled();
+        state.selected = isValid() && dropDown()->currentIndex() == _index;
+        state.disabled = isValid() && !dropDown()->isEnabled();
         return state;
-    }
-
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
     }
 
     QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
     void doAction(const QString &actionName) override
     {
         if ((actionName == pressAction() || actionName == toggleAction()) && isValid())
-            _dropDown->choose(_index);
+            dropDown()->choose(_index);
     }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QPointer<DropDown> _dropDown;
+    DropDown *dropDown() const { return static_cast<DropDown *>(owner()); }
+
     int _index;
 };
 
@@ -85,24 +69,13 @@ class DropDownAccessible : public QAccessibleWidget {
 public:
     explicit DropDownAccessible(DropDown *dropDown) : QAccessibleWidget(dropDown, QAccessible::ComboBox) {}
 
-    ~DropDownAccessible() override
-    {
-        for (QAccessible::Id id : std::as_const(_entries))
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
     int childCount() const override { return dropDown()->count(); }
 
     QAccessibleInterface *child(int index) const override
     {
         if (index < 0 || index >= dropDown()->count())
             return nullptr;
-        auto found = _entries.constFind(index);
-        if (found != _entries.constEnd())
-            return QAccessible::accessibleInterface(*found);
-        auto *created = new EntryAccessible(dropDown(), index);
-        _entries.insert(index, QAccessible::registerAccessibleInterface(created));
-        return created;
+        return _entries.get(index, [this, index] { return new EntryAccessible(dropDown(), index); });
     }
 
     int indexOfChild(const QAccessibleInterface *child) const override
@@ -152,9 +125,7 @@ public:
 private:
     DropDown *dropDown() const { return static_cast<DropDown *>(widget()); }
 
-    // Interfaces are made on demand for the entries a screen reader asks about and kept by the
-    // accessibility cache until the drop-down goes.
-    mutable QHash<int, QAccessible::Id> _entries;
+    mutable ItemInterfaces<int> _entries;
 };
 
 QAccessibleInterface *dropDownFactory(const QString &className, QObject *object)

@@ -1,11 +1,9 @@
 #include "widgets/lista_de_vagas_accessible.h"
 
 #include "widgets/ListaDeVagas.h"
+#include "widgets/item_accessible.h"
 
 #include <QAccessibleWidget>
-#include <QHash>
-#include <QPointer>
-#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -13,75 +11,56 @@ namespace {
 
 // One tile. It holds the grid and the tile's position, and reads everything else live, so it
 // stays right across redraws; it is invalid once its position lies beyond the grid's spaces.
-class TileAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TileAccessible : public ItemAccessible {
 public:
-    TileAccessible(ListaDeVagas *grid, qsizetype index) : _grid(grid), _index(index) {}
+    TileAccessible(ListaDeVagas *grid, qsizetype index) : ItemAccessible(grid), _index(index) {}
 
     qsizetype index() const { return _index; }
 
-    bool isValid() const override { return _grid && _index < _grid->tileCount(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return _grid ? _grid->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(_grid.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    bool isValid() const override { return grid() && _index < grid()->tileCount(); }
     QAccessible::Role role() const override { return QAccessible::Button; }
 
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && isValid() ? _grid->tileAccessibleName(_index) : QString();
+        return t == QAccessible::Name && isValid() ? grid()->tileAccessibleName(_index) : QString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
         if (!isValid())
             return {};
-        const QRect cell = _grid->tileRect(_index);
-        return QRect(_grid->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        const QRect cell = grid()->tileRect(_index);
+        return QRect(grid()->viewport()->mapToGlobal(cell.topLeft()), cell.size());
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        const auto [first, last] = isValid() ? _grid->visibleTiles() : std::pair<qsizetype, qsizetype>{0, 0};
+        const auto [first, last] = isValid() ? grid()->visibleTiles() : std::pair<qsizetype, qsizetype>{0, 0};
         state.invisible = !isValid();
         state.offscreen = _index < first || _index >= last;
         state.focusable = true;
-        state.focused = isValid() && _grid->hasFocus() && _grid->currentTile() == _index;
+        state.focused = isValid() && grid()->hasFocus() && grid()->currentTile() == _index;
+        state.disabled = isValid() && !grid()->isEnabled();
         return state;
-    }
-
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
     }
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &actionName) override
     {
         if (actionName == pressAction() && isValid())
-            _grid->openTile(_index);
+            grid()->openTile(_index);
     }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QPointer<ListaDeVagas> _grid;
+    ListaDeVagas *grid() const { return static_cast<ListaDeVagas *>(owner()); }
+
     qsizetype _index;
 };
 
 class ListaDeVagasAccessible : public QAccessibleWidget {
 public:
     explicit ListaDeVagasAccessible(ListaDeVagas *grid) : QAccessibleWidget(grid, QAccessible::List) {}
-
-    ~ListaDeVagasAccessible() override
-    {
-        for (QAccessible::Id id : std::as_const(_tiles))
-            QAccessible::deleteAccessibleInterface(id);
-    }
 
     int childCount() const override
     {
@@ -120,19 +99,12 @@ public:
 private:
     ListaDeVagas *grid() const { return static_cast<ListaDeVagas *>(widget()); }
 
-    // Interfaces are made on demand for the tiles a screen reader asks about and kept by the
-    // accessibility cache until the grid goes.
     QAccessibleInterface *tile(qsizetype index) const
     {
-        auto found = _tiles.constFind(index);
-        if (found != _tiles.constEnd())
-            return QAccessible::accessibleInterface(*found);
-        auto *created = new TileAccessible(grid(), index);
-        _tiles.insert(index, QAccessible::registerAccessibleInterface(created));
-        return created;
+        return _tiles.get(index, [this, index] { return new TileAccessible(grid(), index); });
     }
 
-    mutable QHash<qsizetype, QAccessible::Id> _tiles;
+    mutable ItemInterfaces<qsizetype> _tiles;
 };
 
 QAccessibleInterface *listaDeVagasFactory(const QString &className, QObject *object)
