@@ -6,8 +6,6 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 bool listIsOpen(const DropDown *dropDown)
@@ -128,20 +126,9 @@ private:
     mutable ItemInterfaces<int> _entries;
 };
 
-QAccessibleInterface *dropDownFactory(const QString &className, QObject *object)
-{
-    if (className == u"DropDown"_s && object && object->isWidgetType())
-        return new DropDownAccessible(static_cast<DropDown *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 void installDropDownAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(dropDownFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleInterface<DropDown, DropDownAccessible>();
 }

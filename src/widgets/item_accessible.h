@@ -66,3 +66,19 @@ public:
 private:
     QHash<Key, QAccessible::Id> _ids;
 };
+
+// Makes the accessibility framework describe every widget of class Widget by an Interface made
+// from it. Safe to call any number of times.
+template<typename Widget, typename Interface>
+void installAccessibleInterface()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
+            if (className == QLatin1StringView(Widget::staticMetaObject.className()) && object && object->isWidgetType())
+                return new Interface(static_cast<Widget *>(object));
+            return nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(installed);
+}

@@ -5,8 +5,6 @@
 
 #include <QAccessibleWidget>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // One tile. It holds the grid and the tile's position, and reads everything else live, so it
@@ -107,22 +105,11 @@ private:
     mutable ItemInterfaces<qsizetype> _tiles;
 };
 
-QAccessibleInterface *listaDeVagasFactory(const QString &className, QObject *object)
-{
-    if (className == u"ListaDeVagas"_s && object && object->isWidgetType())
-        return new ListaDeVagasAccessible(static_cast<ListaDeVagas *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 void installListaDeVagasAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(listaDeVagasFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleInterface<ListaDeVagas, ListaDeVagasAccessible>();
 }
 
 void notifyTilesChanged(ListaDeVagas *grid)
