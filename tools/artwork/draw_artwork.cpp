@@ -1,5 +1,6 @@
 // Draws the application's image assets: the logo and the wordmark, in the brand teal, and the
-// program icon (the logo on a square) as a Windows icon file.
+// program icon (the logo on a square) as a Windows icon file and as the hicolor theme's PNG sizes
+// and scalable SVG for Linux desktops.
 // Run from the source tree after changing the drawing:
 //   ulovant-draw-artwork src/assets/images src/assets/icons
 // The files are committed; the build does not run this program.
@@ -7,12 +8,15 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
+#include <QSvgGenerator>
 
 #include <QtEndian>
 
@@ -33,13 +37,31 @@ QFont boldFont(qreal pixelSize)
     return font;
 }
 
-// A map pin (round head, pointed foot) holding a white disc with a "U" and a leaf: a place to park,
-// kept green.
-QImage drawLogo()
+// The name the launcher, the metadata and the icon theme know the program by.
+const QString appId = QStringLiteral("br.com.ulovant.admin");
+const std::vector<int> iconSizes{16, 24, 32, 48, 64, 128, 256};
+constexpr int logoSide = 400;
+
+// Centred text in a box. Readers of SVG icons may lack the font, so there the letters go in as
+// outlines, placed where drawText() puts them: centred on the font's line box.
+void drawCentredText(QPainter &painter, const QRectF &box, const QString &text)
 {
-    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
+    if (painter.paintEngine()->type() != QPaintEngine::SVG) {
+        painter.drawText(box, Qt::AlignCenter, text);
+        return;
+    }
+    const QFontMetricsF metrics(painter.font());
+    const QPointF baseline(box.center().x() - metrics.horizontalAdvance(text) / 2,
+                           box.center().y() - metrics.height() / 2 + metrics.ascent());
+    QPainterPath outline;
+    outline.addText(baseline, painter.font(), text);
+    painter.fillPath(outline, painter.pen().color());
+}
+
+// A map pin (round head, pointed foot) holding a white disc with a "U" and a leaf: a place to park,
+// kept green. Drawn on a logoSide square.
+void paintLogo(QPainter &painter)
+{
     painter.setRenderHint(QPainter::Antialiasing);
 
     const QPointF head(200, 160);
@@ -64,7 +86,7 @@ QImage drawLogo()
 
     painter.setPen(deepTeal);
     painter.setFont(boldFont(112));
-    painter.drawText(QRectF(head.x() - 86, head.y() - 80, 172, 172), Qt::AlignCenter, QStringLiteral("U"));
+    drawCentredText(painter, QRectF(head.x() - 86, head.y() - 80, 172, 172), QStringLiteral("U"));
 
     QPainterPath leaf;
     leaf.moveTo(238, 104);
@@ -75,7 +97,31 @@ QImage drawLogo()
     painter.drawPath(leaf);
     painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(244, 100), QPointF(282, 76));
+}
+
+QImage drawLogo()
+{
+    QImage image(logoSide, logoSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintLogo(painter);
     return image;
+}
+
+// The logo as SVG, for the icon theme's scalable size.
+QByteArray logoSvg()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(logoSide, logoSide));
+    generator.setViewBox(QRect(0, 0, logoSide, logoSide));
+    generator.setTitle(QStringLiteral("UloVant"));
+    QPainter painter(&generator);
+    paintLogo(painter);
+    painter.end();
+    return bytes;
 }
 
 // "ULO" in teal and "VANT" in slate on one line, with a teal rule and a short line below.
@@ -196,7 +242,7 @@ bool writeFile(const QByteArray &bytes, const QDir &folder, const QString &name)
 {
     const QString path = folder.filePath(name);
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()) {
+    if (folder.mkpath(QFileInfo(name).path()) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()) {
         std::printf("wrote %s\n", qPrintable(QDir::toNativeSeparators(path)));
         return true;
     }
@@ -207,7 +253,7 @@ bool writeFile(const QByteArray &bytes, const QDir &folder, const QString &name)
 bool save(const QImage &image, const QDir &folder, const QString &name)
 {
     const QString path = folder.filePath(name);
-    if (image.save(path, "PNG")) {
+    if (folder.mkpath(QFileInfo(name).path()) && image.save(path, "PNG")) {
         std::printf("wrote %s\n", qPrintable(QDir::toNativeSeparators(path)));
         return true;
     }
@@ -228,8 +274,13 @@ int main(int argc, char **argv)
     const QDir images(QString::fromLocal8Bit(argv[1]));
     const QDir icons(QString::fromLocal8Bit(argv[2]));
     const QImage logo = drawLogo();
-    const bool ok = save(logo, images, QStringLiteral("logoUloVant1.png"))
-                    && save(drawWordmark(), images, QStringLiteral("text.png"))
-                    && writeFile(icoFile(logo, {16, 24, 32, 48, 64, 128, 256}), icons, QStringLiteral("ulovant.ico"));
+    bool ok = save(logo, images, QStringLiteral("logoUloVant1.png"))
+              && save(drawWordmark(), images, QStringLiteral("text.png"))
+              && writeFile(icoFile(logo, iconSizes), icons, QStringLiteral("ulovant.ico"))
+              && writeFile(logoSvg(), icons, QStringLiteral("hicolor/scalable/apps/%1.svg").arg(appId));
+    for (const int size : iconSizes) {
+        ok = ok && save(drawAppIcon(logo, size), icons,
+                        QStringLiteral("hicolor/%1x%1/apps/%2.png").arg(size).arg(appId));
+    }
     return ok ? 0 : 1;
 }
