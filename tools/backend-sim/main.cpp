@@ -1,4 +1,5 @@
-// ulovant-backend-sim: the demo backend over plain HTTP on 127.0.0.1, until SIGINT or SIGTERM.
+// ulovant-backend-sim: the demo backend over plain HTTP (or, with --tls, HTTPS) on 127.0.0.1, until
+// SIGINT or SIGTERM.
 // With --log-requests it prints a line for every request it answers, so a check that drives a
 // client from outside can see what reached the backend.
 
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,15 +24,17 @@ constexpr int defaultPort = 8471;
 
 void printUsage(std::ostream &out)
 {
-    out << "usage: ulovant-backend-sim [--port N] [--log-requests]\n"
+    out << "usage: ulovant-backend-sim [--port N] [--tls CERT KEY] [--log-requests]\n"
            "Serves the demo backend over plain HTTP on 127.0.0.1 only (default port "
         << defaultPort << ").\n"
+           "--tls CERT KEY: serve HTTPS with that certificate chain and key (PEM files).\n"
            "--log-requests: print \"request: METHOD TARGET bearer=valid|other|none\" for each\n"
            "request, and its body unless it is a login (the password is never printed).\n";
 }
 
 struct Options {
     int port = defaultPort;
+    std::optional<backend_sim::TlsFiles> tls;
     bool logRequests = false;
 };
 
@@ -53,7 +57,8 @@ void printRequest(const backend_sim::ReceivedRequest &request, const std::string
     std::cout << std::endl;
 }
 
-// "--port N" or "--port=N" (0 for a free port) and "--log-requests"; none when they are wrong.
+// "--port N" or "--port=N" (0 for a free port), "--tls CERT KEY" and "--log-requests"; none when
+// they are wrong.
 std::optional<Options> optionsFromArguments(int argc, char **argv)
 {
     Options options;
@@ -62,6 +67,11 @@ std::optional<Options> optionsFromArguments(int argc, char **argv)
         std::string value;
         if (argument == "--log-requests") {
             options.logRequests = true;
+            continue;
+        }
+        if (argument == "--tls" && i + 2 < argc) {
+            options.tls = backend_sim::TlsFiles{argv[i + 1], argv[i + 2]};
+            i += 2;
             continue;
         }
         if (argument == "--port" && i + 1 < argc)
@@ -104,7 +114,10 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
-        backend_sim::DemoBackend backend(options->port);
+        const std::unique_ptr<backend_sim::DemoBackend> server =
+            options->tls ? std::make_unique<backend_sim::DemoBackend>(*options->tls, options->port)
+                         : std::make_unique<backend_sim::DemoBackend>(options->port);
+        backend_sim::DemoBackend &backend = *server;
         std::cout << "ulovant-backend-sim listening on " << backend.baseUrl() << "\n"
                   << "demo account: " << backend_sim::DemoBackend::demoEmail << " / "
                   << backend_sim::DemoBackend::demoPassword << "\n"
