@@ -22,8 +22,8 @@ foreach(plugin ${ULOVANT_QT_PLUGINS})
 endforeach()
 
 if(MINGW)
-  # Qt's DLLs and the program share the compiler's C++ runtime.
-  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  # Qt's DLLs and the program share the compiler's C++ runtime; the stack protector has its own.
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll libssp-0.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                     OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT IS_ABSOLUTE "${dll_path}" OR NOT EXISTS "${dll_path}")
@@ -52,5 +52,8 @@ set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/src/assets/icons/ulovant.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/src/assets/icons/ulovant.ico)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# A 64-bit installer for a 64-bit program: it installs into the 64-bit Program Files and registers
+# the uninstaller in the 64-bit registry view by itself.
+set(CPACK_NSIS_DEFINES "Unicode true\n  Target amd64-unicode")
 set(CPACK_NSIS_MODIFY_PATH OFF)
 include(CPack)
