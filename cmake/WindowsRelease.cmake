@@ -39,6 +39,7 @@ endif()
 install(FILES ${CMAKE_SOURCE_DIR}/src/assets/fonts/LICENSE-MaterialIcons.txt DESTINATION licenses)
 
 set(CPACK_GENERATOR NSIS ZIP)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_NAME UloVant)
 set(CPACK_PACKAGE_VENDOR UloVant)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Administração de estacionamentos UloVant")
