@@ -10,3 +10,10 @@ if(MSVC)
 else()
   target_compile_options(ulovant_common_config INTERFACE -Wall -Wextra -Wpedantic)
 endif()
+if(MINGW)
+  # Windows builds: the stack protector, and the PE flags for address-space randomisation with high
+  # entropy and for non-executable data (DEP).
+  target_compile_options(ulovant_common_config INTERFACE -fstack-protector-strong)
+  target_link_options(ulovant_common_config INTERFACE
+    -fstack-protector-strong -Wl,--dynamicbase,--nxcompat,--high-entropy-va)
+endif()

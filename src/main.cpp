@@ -5,6 +5,8 @@
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    // The installed launcher's name: Linux desktops find the program's name and icon through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("br.com.ulovant.admin"));
     setupLocator();
     MyApp root;
     // The window the host program opens for the root; its caption stays the root's empty title.

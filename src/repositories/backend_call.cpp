@@ -1,6 +1,7 @@
 #include "repositories/backend_call.h"
 
 #include "common/off_thread.h"
+#include "common/reply_finished.h"
 #include "repositories/body_charset.h"
 #include "repositories/json_answer.h"
 #include "services/storage_service.h"
@@ -8,8 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-#include <QCoroNetworkReply>
 
 #include <simdjson.h>
 
@@ -98,7 +97,7 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
     // connections) when the call ends.
     QNetworkAccessManager manager;
     const std::unique_ptr<QNetworkReply> reply(send(manager, request, method, jsonBody));
-    co_await reply.get();
+    co_await ReplyFinished{reply.get()};
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
