@@ -16,6 +16,11 @@ endif()
 option(ULOVANT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(ULOVANT_SANITIZE)
   set(ULOVANT_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
+    # clang 14 cannot compile a coroutine with the function-type check ("Cannot represent a
+    # difference across sections").
+    list(APPEND ULOVANT_SANITIZER_FLAGS -fno-sanitize=function)
+  endif()
   target_compile_options(ulovant_common_config INTERFACE ${ULOVANT_SANITIZER_FLAGS} -fno-omit-frame-pointer -O1)
   target_link_options(ulovant_common_config INTERFACE ${ULOVANT_SANITIZER_FLAGS})
 endif()
