@@ -58,9 +58,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_compile_options(ulovant_common_config INTERFACE
       $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${ULOVANT_FORTIFY_LEVEL}>)
   endif()
-elseif(MINGW)
-  # The stack protector links its runtime (libssp) only when the link is told too.
+endif()
+if(MINGW)
+  # Windows builds: the stack protector, and the PE flags for address-space randomisation with high
+  # entropy and for non-executable data (DEP).
   target_compile_options(ulovant_common_config INTERFACE -fstack-protector-strong)
-  target_link_options(ulovant_common_config INTERFACE -fstack-protector-strong
-    LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va)
+  target_link_options(ulovant_common_config INTERFACE
+    -fstack-protector-strong -Wl,--dynamicbase,--nxcompat,--high-entropy-va)
 endif()

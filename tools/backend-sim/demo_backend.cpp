@@ -259,8 +259,8 @@ struct DemoBackend::Impl {
     }
 };
 
-DemoBackend::DemoBackend(const TlsFiles &tls)
-    : _impl(std::make_unique<Impl>(tls, 0))
+DemoBackend::DemoBackend(const TlsFiles &tls, int port)
+    : _impl(std::make_unique<Impl>(tls, port))
 {
 }
 

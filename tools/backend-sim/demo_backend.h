@@ -22,8 +22,8 @@ public:
     static constexpr const char *demoEmail = "gestor@ulovant.com.br";
     static constexpr const char *demoPassword = "ulovant123";
 
-    // Over TLS on a free port of 127.0.0.1, for tests.
-    explicit DemoBackend(const TlsFiles &tls);
+    // Over TLS on 127.0.0.1:port (0, for tests: a free port).
+    explicit DemoBackend(const TlsFiles &tls, int port = 0);
     // Over plain HTTP on 127.0.0.1:port (0 takes a free port). Throws std::runtime_error when the
     // port cannot be bound.
     explicit DemoBackend(int port);

@@ -1,12 +1,20 @@
-// ulovant-backend-sim: the demo backend over plain HTTP on 127.0.0.1, until SIGINT or SIGTERM.
+// ulovant-backend-sim: the demo backend over plain HTTP (or, with --tls, HTTPS) on 127.0.0.1, until
+// SIGINT or SIGTERM.
+// With --log-requests it prints a line for every request it answers, so a check that drives a
+// client from outside can see what reached the backend.
 
 #include "demo_backend.h"
 
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <pthread.h>
 
@@ -16,31 +24,69 @@ constexpr int defaultPort = 8471;
 
 void printUsage(std::ostream &out)
 {
-    out << "usage: ulovant-backend-sim [--port N]\n"
+    out << "usage: ulovant-backend-sim [--port N] [--tls CERT KEY] [--log-requests]\n"
            "Serves the demo backend over plain HTTP on 127.0.0.1 only (default port "
-        << defaultPort << ").\n";
+        << defaultPort << ").\n"
+           "--tls CERT KEY: serve HTTPS with that certificate chain and key (PEM files).\n"
+           "--log-requests: print \"request: METHOD TARGET bearer=valid|other|none\" for each\n"
+           "request, and its body unless it is a login (the password is never printed).\n";
 }
 
-// The port from "--port N" or "--port=N", 0 for a free one; -1 when the arguments are wrong.
-int portFromArguments(int argc, char **argv)
-{
+struct Options {
     int port = defaultPort;
+    std::optional<backend_sim::TlsFiles> tls;
+    bool logRequests = false;
+};
+
+// Whether the request carried the token of a login to this run of the server. The token itself is
+// never printed.
+const char *bearerState(const backend_sim::ReceivedRequest &request, const std::string &token)
+{
+    const std::optional<std::string> authorization = request.header("Authorization");
+    if (!authorization)
+        return "none";
+    return *authorization == "Bearer " + token ? "valid" : "other";
+}
+
+void printRequest(const backend_sim::ReceivedRequest &request, const std::string &token)
+{
+    std::cout << "request: " << request.method << ' ' << request.target << " bearer="
+              << bearerState(request, token);
+    if (request.target.rfind("/Login", 0) != 0 && !request.body.empty())
+        std::cout << " body=" << request.body;
+    std::cout << std::endl;
+}
+
+// "--port N" or "--port=N" (0 for a free port), "--tls CERT KEY" and "--log-requests"; none when
+// they are wrong.
+std::optional<Options> optionsFromArguments(int argc, char **argv)
+{
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         std::string value;
+        if (argument == "--log-requests") {
+            options.logRequests = true;
+            continue;
+        }
+        if (argument == "--tls" && i + 2 < argc) {
+            options.tls = backend_sim::TlsFiles{argv[i + 1], argv[i + 2]};
+            i += 2;
+            continue;
+        }
         if (argument == "--port" && i + 1 < argc)
             value = argv[++i];
         else if (argument.rfind("--port=", 0) == 0)
             value = argument.substr(7);
         else
-            return -1;
+            return std::nullopt;
         char *end = nullptr;
         const long parsed = std::strtol(value.c_str(), &end, 10);
         if (value.empty() || *end != '\0' || parsed < 0 || parsed > 65535)
-            return -1;
-        port = static_cast<int>(parsed);
+            return std::nullopt;
+        options.port = static_cast<int>(parsed);
     }
-    return port;
+    return options;
 }
 
 } // namespace
@@ -53,8 +99,8 @@ int main(int argc, char **argv)
             return 0;
         }
     }
-    const int port = portFromArguments(argc, argv);
-    if (port < 0) {
+    const std::optional<Options> options = optionsFromArguments(argc, argv);
+    if (!options) {
         printUsage(std::cerr);
         return 2;
     }
@@ -68,13 +114,27 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
-        backend_sim::DemoBackend backend(port);
+        const std::unique_ptr<backend_sim::DemoBackend> server =
+            options->tls ? std::make_unique<backend_sim::DemoBackend>(*options->tls, options->port)
+                         : std::make_unique<backend_sim::DemoBackend>(options->port);
+        backend_sim::DemoBackend &backend = *server;
         std::cout << "ulovant-backend-sim listening on " << backend.baseUrl() << "\n"
                   << "demo account: " << backend_sim::DemoBackend::demoEmail << " / "
                   << backend_sim::DemoBackend::demoPassword << "\n"
                   << "stop with Ctrl+C" << std::endl;
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
+        if (options->logRequests) {
+            // Requests are printed as they are recorded, in the order they arrived.
+            std::size_t printed = 0;
+            const timespec pollInterval{0, 50'000'000};
+            while (sigtimedwait(&stopSignals, nullptr, &pollInterval) < 0) {
+                const std::vector<backend_sim::ReceivedRequest> requests = backend.requests();
+                for (; printed < requests.size(); ++printed)
+                    printRequest(requests[printed], backend.token());
+            }
+        } else {
+            int signal = 0;
+            sigwait(&stopSignals, &signal);
+        }
         std::cout << "ulovant-backend-sim stopping" << std::endl;
     } catch (const std::exception &e) {
         std::cerr << "ulovant-backend-sim: " << e.what() << std::endl;

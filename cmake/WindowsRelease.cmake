@@ -1,0 +1,60 @@
+# The Windows release: ulovant.exe in one folder with the Qt libraries and plugins it loads and the
+# compiler's runtime, laid out as Qt looks for plugins next to the program (platforms/, styles/,
+# tls/, imageformats/). `cpack` packs that folder as an NSIS installer and a zip.
+
+install(TARGETS ulovant RUNTIME DESTINATION .)
+
+foreach(module Core Gui Widgets Network Concurrent)
+  install(IMPORTED_RUNTIME_ARTIFACTS Qt6::${module} DESTINATION .)
+endforeach()
+
+# The window system, the native look, TLS through Schannel, and the picture formats of prize
+# pictures (PNG is built into Qt Gui).
+set(ULOVANT_QT_PLUGINS
+  QWindowsIntegrationPlugin QWindowsVistaStylePlugin QSchannelBackendPlugin
+  QJpegPlugin QGifPlugin QICOPlugin)
+foreach(plugin ${ULOVANT_QT_PLUGINS})
+  if(NOT TARGET Qt6::${plugin})
+    message(FATAL_ERROR "The Qt plugin ${plugin} is missing from this Qt; the release needs it")
+  endif()
+  get_target_property(plugin_type Qt6::${plugin} QT_PLUGIN_TYPE)
+  install(IMPORTED_RUNTIME_ARTIFACTS Qt6::${plugin} DESTINATION ${plugin_type})
+endforeach()
+
+if(MINGW)
+  # Qt's DLLs and the program share the compiler's C++ runtime; the stack protector has its own.
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll libssp-0.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${dll_path}" OR NOT EXISTS "${dll_path}")
+      message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
+    endif()
+    install(FILES ${dll_path} DESTINATION .)
+  endforeach()
+else()
+  set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
+  include(InstallRequiredSystemLibraries)
+endif()
+
+install(FILES ${CMAKE_SOURCE_DIR}/src/assets/fonts/LICENSE-MaterialIcons.txt DESTINATION licenses)
+
+set(CPACK_GENERATOR NSIS ZIP)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_NAME UloVant)
+set(CPACK_PACKAGE_VENDOR UloVant)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Administração de estacionamentos UloVant")
+set(CPACK_PACKAGE_FILE_NAME UloVant-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY UloVant)
+set(CPACK_PACKAGE_EXECUTABLES ulovant UloVant) # the Start-menu shortcut
+set(CPACK_NSIS_DISPLAY_NAME UloVant)
+set(CPACK_NSIS_PACKAGE_NAME UloVant)
+set(CPACK_NSIS_INSTALLED_ICON_NAME ulovant.exe)
+set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/src/assets/icons/ulovant.ico)
+set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/src/assets/icons/ulovant.ico)
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# A 64-bit installer for a 64-bit program: it installs into the 64-bit Program Files and registers
+# the uninstaller in the 64-bit registry view by itself.
+set(CPACK_NSIS_DEFINES "Unicode true\n  Target amd64-unicode")
+set(CPACK_NSIS_MODIFY_PATH OFF)
+include(CPack)
