@@ -1023,6 +1023,34 @@ private slots:
                  u"A resposta do servidor passa do limite de %1 MiB"_s.arg(failingLimit / (1024 * 1024)));
     }
 
+    // A body arrives with room for the parser's padding after it, so a UTF-8 answer is read where
+    // it stands instead of being copied first.
+    void receivedBodyIsReadInPlace_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("announced length") << false << 3000;
+        QTest::newRow("chunked") << true << 3000;
+        QTest::newRow("one small piece") << false << 1;
+    }
+    void receivedBodyIsReadInPlace()
+    {
+        QFETCH(bool, chunked);
+        QFETCH(int, pieces);
+        backend_sim::ScriptedAnswer answer{200, "application/json; charset=utf-8", "[1,2,3,4,5,6,7,8,9]"};
+        answer.repeat = std::uint64_t(pieces);
+        answer.chunked = chunked;
+        _backend->enqueue(answer);
+        const auto outcome = waitForTask(sendRequest("POST", backendUrl(u"/Location/list"_s), "{}", u"t"_s));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+        QCOMPARE(outcome.value->body.size(), qsizetype(answer.body.size()) * pieces);
+
+        std::string storage;
+        const simdjson::padded_string_view text = ::paddedBodyText(*outcome.value, storage);
+        QVERIFY(storage.empty());
+        QCOMPARE(text.data(), outcome.value->body.constData());
+    }
+
     // Qt answers an NTLM or Negotiate challenge by itself, with the Windows user's own credentials,
     // unless told not to. No call offers any: the 401 is the answer, on the error path.
     void challengeGetsNoCredentials_data()

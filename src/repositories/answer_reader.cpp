@@ -14,8 +14,13 @@ constexpr qint64 readBufferBytes = 1024 * 1024;
 
 } // namespace
 
-AnswerReader::AnswerReader(QNetworkReply &reply, AnswerLimit limit)
-    : _reply(reply), _limit(limit), _maxBytes(std::max(limit.successBytes, limit.otherBytes))
+qsizetype roomAfter(QByteArray bytes)
+{
+    return bytes.data_ptr().freeSpaceAtEnd();
+}
+
+AnswerReader::AnswerReader(QNetworkReply &reply, AnswerLimit limit, qsizetype padding)
+    : _reply(reply), _limit(limit), _padding(padding), _maxBytes(std::max(limit.successBytes, limit.otherBytes))
 {
     reply.setReadBufferSize(readBufferBytes);
     _headers = QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, [this] { _onHeaders(); });
@@ -41,8 +46,8 @@ void AnswerReader::_onHeaders()
         _exceed();
         return;
     }
-    if (length > _body.capacity())
-        _body.reserve(qsizetype(length));
+    if (length + _padding > _body.capacity())
+        _body.reserve(qsizetype(length) + _padding);
 }
 
 void AnswerReader::_onData()
@@ -72,5 +77,7 @@ void AnswerReader::_exceed()
 QByteArray AnswerReader::takeBody()
 {
     _onData();
+    if (roomAfter(_body) < _padding)
+        _body.reserve(_body.size() + _padding);
     return std::move(_body);
 }

@@ -46,14 +46,6 @@ bool isStatusError(QNetworkReply::NetworkError error)
     }
 }
 
-// The free space after the bytes in their buffer. Not capacity() - size(): capacity() counts from
-// the start of the allocation, and the bytes need not begin there (an array whose front was
-// removed). The copy shares the buffer, so looking at it changes nothing.
-qsizetype roomAfter(QByteArray bytes)
-{
-    return bytes.data_ptr().freeSpaceAtEnd();
-}
-
 bool fitsInHeader(const QByteArray &value)
 {
     return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
@@ -108,7 +100,7 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
     // connections) when the call ends.
     QNetworkAccessManager manager;
     const std::unique_ptr<QNetworkReply> reply(send(manager, request, method, jsonBody));
-    AnswerReader reader(*reply, limit);
+    AnswerReader reader(*reply, limit, qsizetype(simdjson::SIMDJSON_PADDING));
     co_await ReplyFinished{reply.get()};
 
     if (reader.exceeded())
