@@ -150,11 +150,13 @@ ReceivedRequest LoopbackServer::received(const httplib::Request &request)
     result.target = request.target;
     result.body = request.body;
     result.clientPort = request.remote_port;
-    for (const auto &[name, value] : request.headers) {
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    for (const auto &header : request.headers) {
+        const std::string &name = header.first;
         const bool addedByLibrary = std::any_of(libraryHeaders.begin(), libraryHeaders.end(),
                                                 [&name](const char *libraryHeader) { return name == libraryHeader; });
         if (!addedByLibrary)
-            result.headers.emplace_back(name, value);
+            result.headers.emplace_back(name, header.second);
     }
     return result;
 }
