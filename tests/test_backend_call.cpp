@@ -17,6 +17,8 @@
 
 #include <simdjson.h>
 
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -371,6 +373,8 @@ private slots:
                                                    << QString() << false;
         QTest::newRow("ascii above 127 with room") << "application/json; charset=us-ascii"_ba << "\"\xE9\""_ba
                                                    << true << QString() << false;
+        QTest::newRow("utf-8 front removed, room counted from the allocation") << "application/json; charset=utf-8"_ba
+                                                                              << json << false << jsonText << false;
     }
     void paddedBodyText()
     {
@@ -381,10 +385,20 @@ private slots:
         QFETCH(bool, inPlace);
 
         BackendAnswer answer = answerOf(200, contentType, body);
-        if (spareCapacity)
+        if (spareCapacity) {
             answer.body.reserve(answer.body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
-        else
+        } else if (QByteArray(QTest::currentDataTag()).contains("front removed")) {
+            // capacity() counts the removed front too: it seems to leave room for the padding, but
+            // the bytes end closer to the end of their buffer than that.
+            const qsizetype front = 8;
+            answer.body = QByteArray(front, ' ') + body;
+            answer.body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+            answer.body.remove(0, front);
+            QCOMPARE(answer.body, body);
+            QVERIFY(size_t(answer.body.capacity()) >= size_t(body.size()) + simdjson::SIMDJSON_PADDING);
+        } else {
             answer.body.squeeze();
+        }
         std::string storage;
         std::string_view view;
         size_t capacity = 0;
@@ -661,7 +675,9 @@ private slots:
 
         _backend->enqueue({status, contentType ? std::optional(contentType->toStdString()) : std::nullopt,
                            body.toStdString()});
-        const auto outcome = waitForTask(sendRequest("POST", backendUrl(u"/Location/list"_s), "{}", u"t"_s));
+        // Within limits that any of the bodies fits.
+        const AnswerLimit limit{200, 64 * 1024 * 1024, 64 * 1024 * 1024};
+        const auto outcome = waitForTask(sendRequest("POST", backendUrl(u"/Location/list"_s), "{}", u"t"_s, limit));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
         QCOMPARE(outcome.value->status, status);
         QCOMPARE(outcome.value->contentType, contentType);
@@ -942,6 +958,127 @@ private slots:
         QCOMPARE(outcome.failureText(), u"Exception: Erro na comunicação com a API: Exception: Erro ao obter: movido"_s);
         QCOMPARE(server.connections(), 1);
         QCOMPARE(elsewhere.connections(), 0);
+    }
+
+    // An answer longer than its limit ends the call with a transport failure as soon as that is
+    // known: at the headers when they announce it, else at the first byte beyond it. The success
+    // answer has the endpoint's limit; every other answer, the small one of error answers.
+    void answersBeyondTheirLimit_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<qint64>("bodyBytes");
+        QTest::addColumn<qint64>("successLimit");
+        QTest::addColumn<qint64>("failingLimit"); // 0: the answer is within its limit
+
+        constexpr qint64 mib = 1024 * 1024;
+        constexpr qint64 endless = qint64(1) << 40;
+        QTest::newRow("endless chunked success") << 200 << true << endless << mib << mib;
+        QTest::newRow("endless chunked error") << 500 << true << endless << 64 * mib << maxErrorAnswerBytes;
+        QTest::newRow("endless chunked 201 where 200 succeeds") << 201 << true << endless << 64 * mib << maxErrorAnswerBytes;
+        QTest::newRow("success announced one byte beyond") << 200 << false << mib + 1 << mib << mib;
+        QTest::newRow("error announced one byte beyond") << 404 << false << maxErrorAnswerBytes + 1 << 64 * mib
+                                                         << maxErrorAnswerBytes;
+        QTest::newRow("success announced far beyond") << 200 << false << endless << mib << mib;
+        QTest::newRow("success at the limit") << 200 << false << mib << mib << qint64(0);
+        QTest::newRow("chunked success at the limit") << 200 << true << mib << mib << qint64(0);
+        QTest::newRow("error at the limit") << 500 << true << maxErrorAnswerBytes << mib << qint64(0);
+    }
+    void answersBeyondTheirLimit()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, chunked);
+        QFETCH(qint64, bodyBytes);
+        QFETCH(qint64, successLimit);
+        QFETCH(qint64, failingLimit);
+
+        // 4 KiB pieces, so that the body is also a whole number of pieces at each limit.
+        std::string piece(4096, 'x');
+        for (size_t i = 0; i < piece.size(); i += 61)
+            piece[i] = char('a' + i % 26);
+        backend_sim::ScriptedAnswer answer{status, "text/plain", piece};
+        answer.repeat = std::uint64_t(bodyBytes) / piece.size();
+        answer.chunked = chunked;
+        if (bodyBytes % qint64(piece.size()) != 0) {
+            answer.body = "x";
+            answer.repeat = std::uint64_t(bodyBytes);
+        }
+        _backend->enqueue(answer);
+
+        BackendEndpoint endpoint = prefixed;
+        endpoint.maxAnswerBytes = successLimit;
+        const auto outcome = waitForTask(exchange(endpoint, backendUrl(u"/Location/list"_s), "{}", u"t"_s));
+        QVERIFY2(outcome.finished, "the call did not end");
+        if (failingLimit == 0) {
+            if (status == 200) {
+                QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+                QCOMPARE(outcome.value->body.size(), bodyBytes);
+            } else {
+                QCOMPARE(kindOf(outcome.failure), u"json"_s);
+            }
+            return;
+        }
+        QCOMPARE(kindOf(outcome.failure), u"transport"_s);
+        QCOMPARE(outcome.failureText(),
+                 u"A resposta do servidor passa do limite de %1 MiB"_s.arg(failingLimit / (1024 * 1024)));
+    }
+
+    // A body arrives with room for the parser's padding after it, so a UTF-8 answer is read where
+    // it stands instead of being copied first.
+    void receivedBodyIsReadInPlace_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("announced length") << false << 3000;
+        QTest::newRow("chunked") << true << 3000;
+        QTest::newRow("one small piece") << false << 1;
+    }
+    void receivedBodyIsReadInPlace()
+    {
+        QFETCH(bool, chunked);
+        QFETCH(int, pieces);
+        backend_sim::ScriptedAnswer answer{200, "application/json; charset=utf-8", "[1,2,3,4,5,6,7,8,9]"};
+        answer.repeat = std::uint64_t(pieces);
+        answer.chunked = chunked;
+        _backend->enqueue(answer);
+        const auto outcome = waitForTask(sendRequest("POST", backendUrl(u"/Location/list"_s), "{}", u"t"_s));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+        QCOMPARE(outcome.value->body.size(), qsizetype(answer.body.size()) * pieces);
+
+        std::string storage;
+        const simdjson::padded_string_view text = ::paddedBodyText(*outcome.value, storage);
+        QVERIFY(storage.empty());
+        QCOMPARE(text.data(), outcome.value->body.constData());
+    }
+
+    // Qt answers an NTLM or Negotiate challenge by itself, with the Windows user's own credentials,
+    // unless told not to. No call offers any: the 401 is the answer, on the error path.
+    void challengeGetsNoCredentials_data()
+    {
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::newRow("NTLM") << "NTLM"_ba;
+        QTest::newRow("Negotiate") << "Negotiate"_ba;
+        QTest::newRow("Basic") << "Basic realm=\"api\""_ba;
+    }
+    void challengeGetsNoCredentials()
+    {
+        QFETCH(QByteArray, challenge);
+        for (const bool tls : {false, true}) {
+            backend_sim::ScriptedAnswer refusal{401, "application/json; charset=utf-8", "{\"error\":\"Credenciais exigidas\"}"};
+            refusal.headers = {{"WWW-Authenticate", challenge.toStdString()}};
+            const auto server = tls ? std::make_unique<backend_sim::ScriptedBackend>(TestTls::instance().trustedServer())
+                                    : std::make_unique<backend_sim::ScriptedBackend>(backend_sim::ScriptedBackend::PlainHttp{});
+            for (int i = 0; i < 3; ++i)
+                server->enqueue(refusal);
+            const QUrl url = joinUrl(QString::fromStdString(server->baseUrl()), u"/Location/list"_s);
+
+            const auto outcome = waitForTask(guarded(exchange(prefixed, url, "{}", u"t"_s)));
+            QCOMPARE(outcome.failureText(),
+                     u"Exception: Erro na comunicação com a API: Exception: Erro ao obter: Credenciais exigidas"_s);
+            const auto requests = server->requests();
+            QCOMPARE(requests.size(), size_t(1));
+            QCOMPARE(headerOf(requests.front(), "Authorization"), std::optional(u"Bearer t"_s));
+        }
     }
 };
 

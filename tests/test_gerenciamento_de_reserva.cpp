@@ -406,6 +406,27 @@ private slots:
         }
     }
 
+    // A refusal whose text runs to megabytes: the console line keeps all of it, the message bar
+    // shows its beginning.
+    void megabytesOfErrorTextAreLoggedWhole()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(0));
+        QVERIFY(client.edit(0, std::nullopt, u"7"_s, false));
+
+        const std::string error = "Vaga em uso: " + std::string(3 * 1024 * 1024, 'x');
+        client.backend.failRequest(DemoEndpoint::ParkingSpaceUpdate, 1, 409, error);
+        StdoutCapture output;
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        const QString whole = failureText(QString::fromStdString(error));
+        QTRY_VERIFY(!client.messageBar()->currentText().isEmpty());
+        QCOMPARE(output.finish(), whole + u'\n');
+        const QString shown = client.messageBar()->currentText();
+        QCOMPARE(shown, whole.left(MessageBar::maxShownLength - 1) + QChar(0x2026));
+    }
+
     void withoutATokenTheSaveFailsAndSendsNothing()
     {
         Client client;

@@ -393,6 +393,33 @@ private slots:
         }
     }
 
+    // Qt answers an NTLM or Negotiate challenge with the Windows user's own credentials unless told
+    // not to; a typed address gets none: the challenge is a failed fetch.
+    void challengedPictureGetsNoCredentials_data()
+    {
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::newRow("NTLM") << "NTLM"_ba;
+        QTest::newRow("Negotiate") << "Negotiate"_ba;
+    }
+    void challengedPictureGetsNoCredentials()
+    {
+        QFETCH(QByteArray, challenge);
+        ScriptedBackend backend(TestTls::instance().trustedServer());
+        ScriptedAnswer refusal{401, "image/png", pngBytes()};
+        refusal.headers = {{"WWW-Authenticate", challenge.toStdString()}};
+        for (int i = 0; i < 3; ++i)
+            backend.enqueue(refusal);
+        PrizeScreen screen;
+
+        screen.add({u"Caneca"_s, u"1"_s, u"2"_s, u"3"_s, QString::fromStdString(backend.baseUrl()) + u"/premio.png"_s});
+
+        PrizeCard *card = screen.cards().first();
+        QTRY_COMPARE(card->picture()->state(), RemotePicture::State::Failed);
+        const auto requests = backend.requests();
+        QCOMPARE(requests.size(), size_t(1));
+        QVERIFY(!requests.front().header("Authorization"));
+    }
+
     // A fetch that has not ended when its card goes is cancelled with the card; when its connection
     // comes through later it touches nothing, and the list goes on working.
     void removalDuringAFetch_data()

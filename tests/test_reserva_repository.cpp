@@ -1,3 +1,5 @@
+#include "models/strict_json.h"
+#include "repositories/backend_call.h"
 #include "repositories/gerenciamentoDeReservasRepository.h"
 #include "services/storage_service.h"
 
@@ -9,7 +11,9 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -217,6 +221,61 @@ private slots:
         } else {
             QVERIFY2(outcome.failureText().startsWith(failure), qPrintable(outcome.failureText()));
             QVERIFY2(!outcome.failureText().contains(u"Erro desconhecido"), qPrintable(outcome.failureText()));
+        }
+    }
+
+    // A list that announces more than the limit of lists fails at its headers, with nothing read.
+    void listBeyondItsLimitFailsAtOnce()
+    {
+        backend_sim::ScriptedAnswer answer{200, jsonUtf8, " "};
+        answer.repeat = std::uint64_t(maxLocationListBytes) + 1;
+        _backend->enqueue(answer);
+        const auto outcome = waitForTask(repository().getLocations());
+        QVERIFY2(outcome.finished, "the load did not end");
+        QCOMPARE(outcome.failureText(), wrapping + u"A resposta do servidor passa do limite de 256 MiB"_s);
+    }
+
+    // Nesting is refused before reading through it could exhaust a pool thread's stack: the
+    // deepest list that is read fits 1 MiB, a thread's whole stack on Windows.
+    void deepNestingFitsASmallStack_data()
+    {
+        QTest::addColumn<int>("levels"); // of arrays in a member that no field names
+        QTest::addColumn<bool>("read");
+        // The member's value lies two levels down: in a location, in the list.
+        QTest::newRow("deepest read") << strict_json::maxDepth - 2 << true;
+        QTest::newRow("one level deeper") << strict_json::maxDepth - 1 << false;
+        QTest::newRow("a million levels") << 1000000 << false;
+    }
+    void deepNestingFitsASmallStack()
+    {
+        QFETCH(int, levels);
+        QFETCH(bool, read);
+
+        std::string nested = location("l", "Norte");
+        nested.insert(nested.size() - 1, ",\"extra\":" + std::string(size_t(levels), '[') + std::string(size_t(levels), ']'));
+        BackendAnswer answer;
+        answer.status = 200;
+        answer.contentType = QByteArray::fromStdString(jsonUtf8);
+        answer.body = QByteArray::fromStdString("[" + nested + "]");
+
+        std::optional<QString> failure;
+        std::size_t locations = 0;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            try {
+                locations = readLocationList(answer).size();
+            } catch (const std::exception &error) {
+                failure = textForm(error);
+            }
+        }));
+        thread->setStackSize(1024 * 1024);
+        thread->start();
+        QVERIFY(thread->wait(QDeadlineTimer(60000)));
+        if (read) {
+            QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+            QCOMPARE(locations, std::size_t(1));
+        } else {
+            QVERIFY(failure);
+            QVERIFY2(failure->startsWith(u"Resposta não é JSON válido: "_s), qPrintable(*failure));
         }
     }
 

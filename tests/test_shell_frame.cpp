@@ -131,6 +131,39 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), MessageBar::displayMs * 3);
     }
 
+    // Laying out megabytes of text would freeze the window: a long text is shown shortened, whole
+    // up to the last character that fits, and never with half of a surrogate pair.
+    void longMessageIsShownShortened_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+
+        const qsizetype max = MessageBar::maxShownLength;
+        const QString ellipsis(QChar(0x2026));
+        const QString atTheLimit = QString(max, u'a');
+        QTest::newRow("at the limit") << atTheLimit << atTheLimit;
+        QTest::newRow("one beyond") << atTheLimit + u'b' << QString(max - 1, u'a') + ellipsis;
+        const QString megabytes = u"Erro no login: "_s + QString(3 * 1024 * 1024, u'x');
+        QTest::newRow("megabytes") << megabytes << megabytes.left(max - 1) + ellipsis;
+        const QString pairAtTheCut = QString(max - 2, u'a') + u"\U0001F697 e mais"_s;
+        QTest::newRow("surrogate pair at the cut") << pairAtTheCut << QString(max - 2, u'a') + ellipsis;
+    }
+    void longMessageIsShownShortened()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+
+        AppFrame frame;
+        QVERIFY(showWith(frame, new QWidget, QSize(800, 600)));
+        MessageBar *bar = frame.findChild<MessageBar *>(u"messageBar"_s);
+        frame.showMessage(text);
+        QCOMPARE(bar->currentText(), shown);
+        QCOMPARE(bar->findChild<QLabel *>(u"messageBarText"_s)->text(), shown);
+        // The bar stays within the frame, at its bottom.
+        QVERIFY(bar->height() <= frame.height());
+        QCOMPARE(bar->geometry().bottom(), frame.rect().bottom());
+    }
+
     void appBarShowsTitleAndBrand()
     {
         int made = 0;

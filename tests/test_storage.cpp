@@ -2,6 +2,7 @@
 // D-Bus session with a throw-away, unlocked gnome-keyring.
 
 #include "platform/keychain/keychain_store.h"
+#include "platform/keychain/keychain_thread.h"
 #include "platform/store_error.h"
 #include "services/storage_service.h"
 
@@ -16,10 +17,13 @@
 #include <QThread>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +55,42 @@ int runChild(const QStringList &arguments)
         line = describe(waitForTask(service.getToken()));
     }
     std::puts(line.toUtf8().constData());
+    return 0;
+}
+
+// Runs one job on the keychain thread and tells how its wait ended.
+std::string keychainWait(std::function<void(std::function<void()>)> start)
+{
+    try {
+        runOnKeychainThread(std::move(start));
+        return "finished";
+    } catch (const StoreError &failure) {
+        return std::string("failed ") + failure.what();
+    }
+}
+
+// Child mode `--store-child exit-while-waiting`: a keychain job that never ends is under way when
+// the application object goes. Prints how that wait ended, then how a job asked for afterwards
+// ended; a wait that never ends keeps this process from exiting.
+int runExitWhileWaiting(int argc, char **argv)
+{
+    std::string waited;
+    std::thread waiter;
+    {
+        QCoreApplication app(argc, argv);
+        std::promise<void> started;
+        waiter = std::thread([&waited, &started] {
+            waited = keychainWait([&started](std::function<void()>) { started.set_value(); });
+        });
+        if (started.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            std::puts("the job did not start");
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+    }
+    waiter.join();
+    const std::string later = keychainWait([](std::function<void()> finished) { finished(); });
+    std::printf("%s\n%s\n", waited.c_str(), later.c_str());
     return 0;
 }
 
@@ -238,6 +278,14 @@ private slots:
         QVERIFY(!*next.value);
     }
 
+    // A keychain call still waiting when the application exits fails instead of holding up the
+    // exit, and one asked for afterwards fails at once.
+    void exitEndsKeychainWaits()
+    {
+        const QString failure = u"failed Armazenamento protegido indisponível: o aplicativo está sendo encerrado"_s;
+        QCOMPARE(runChildProcess({u"exit-while-waiting"_s}), failure + u'\n' + failure);
+    }
+
     // Without a keyring the operations fail with a clear message, and the token is not written
     // anywhere else instead.
     void unreachableKeyringFailsWithoutPlainText()
@@ -290,6 +338,8 @@ private:
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "--store-child" && std::string(argv[2]) == "exit-while-waiting")
+        return runExitWhileWaiting(argc, argv);
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const QStringList arguments = app.arguments();

@@ -9,9 +9,6 @@ namespace strict_json {
 
 namespace {
 
-// Nesting deeper than this is refused, so reading through a value cannot exhaust a worker
-// thread's stack; it stays below the parser's own limit of simdjson::DEFAULT_MAX_DEPTH.
-constexpr int maxDepth = 1000;
 // How much of an unexpected value a failure text quotes.
 constexpr std::size_t maxQuoted = 40;
 

@@ -44,6 +44,10 @@ struct SharedText {
     QString text;
 };
 
+// Nesting deeper than this is refused: reading through a value goes one call deeper per level, and
+// the deepest document must fit the 1 MiB stack of a pool thread on Windows in a Debug build.
+constexpr int maxDepth = 256;
+
 // This thread's parser. Reusing it spares each document a fresh index, whose pages the system
 // would hand out anew; a pool thread that ends after idling frees it. One document at a time:
 // reading another one makes the previous document's values invalid.
@@ -70,7 +74,7 @@ qint64 readInteger(simdjson::ondemand::value &value, const Field &field);
 // JSON true or false.
 bool readBoolean(simdjson::ondemand::value &value, const Field &field);
 // Reads through a value that no field names, only to find flaws in its syntax; nothing in it is
-// converted. Throws JsonError.
+// converted. Throws JsonError, also for a value nested deeper than maxDepth.
 void skipValue(simdjson::ondemand::value &value);
 // Parses text (UTF-8, followed by simdjson's padding) with parser and reads the whole document
 // through as skipValue does, failing when text follows it. The document comes back rewound, ready

@@ -109,6 +109,9 @@ bool textBefore(const OrderKey &a, const OrderKey &b)
 template<typename Before>
 void sortRange(OrderKey *first, OrderKey *last, Before before)
 {
+    // An empty range may be two null pointers, to which nothing may be added.
+    if (last - first < 2)
+        return;
     if (last - first > 16) {
         std::stable_sort(first, last, before);
         return;

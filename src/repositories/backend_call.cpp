@@ -1,7 +1,9 @@
 #include "repositories/backend_call.h"
 
+#include "common/no_sign_on.h"
 #include "common/off_thread.h"
 #include "common/reply_finished.h"
+#include "repositories/answer_reader.h"
 #include "repositories/body_charset.h"
 #include "repositories/json_answer.h"
 #include "services/storage_service.h"
@@ -80,7 +82,7 @@ QCoro::Task<QString> requireToken(StorageService &storage)
 }
 
 QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
-                                       std::optional<QString> bearerToken)
+                                       std::optional<QString> bearerToken, AnswerLimit limit)
 {
     QNetworkRequest request(url);
     // Set whole: Qt would send "application/json" without the charset.
@@ -92,13 +94,17 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
         request.setRawHeader("Authorization", "Bearer " + token);
     }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    forbidAutomaticSignOn(request);
 
     // Declared in this order so that the reply goes before its manager, and the manager (with its
     // connections) when the call ends.
     QNetworkAccessManager manager;
     const std::unique_ptr<QNetworkReply> reply(send(manager, request, method, jsonBody));
+    AnswerReader reader(*reply, limit, qsizetype(simdjson::SIMDJSON_PADDING));
     co_await ReplyFinished{reply.get()};
 
+    if (reader.exceeded())
+        throw TransportError(u"A resposta do servidor passa do limite de %1 MiB"_s.arg(reader.limitBytes() / (1024 * 1024)));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
@@ -110,7 +116,7 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
     answer.status = status.toInt();
     if (reply->hasRawHeader("Content-Type"))
         answer.contentType = reply->rawHeader("Content-Type");
-    answer.body = reply->readAll();
+    answer.body = reader.takeBody();
     co_return answer;
 }
 
@@ -125,9 +131,9 @@ simdjson::padded_string_view paddedBodyText(const BackendAnswer &answer, std::st
     const std::string_view bytes(answer.body.constData(), size_t(answer.body.size()));
     const BodyCharset charset = charsetOfContentType(answer.contentType);
     // Only the padding is read past the bytes, never written: a body shared with others may be read.
-    const size_t capacity = size_t(answer.body.capacity());
-    if (capacity >= bytes.size() + simdjson::SIMDJSON_PADDING && isOwnUtf8Text(bytes, charset))
-        return simdjson::padded_string_view(bytes.data(), bytes.size(), capacity);
+    const size_t room = size_t(roomAfter(answer.body));
+    if (room >= simdjson::SIMDJSON_PADDING && isOwnUtf8Text(bytes, charset))
+        return simdjson::padded_string_view(bytes.data(), bytes.size(), bytes.size() + room);
     storage = decodeBody(bytes, charset);
     return simdjson::padded_string_view(storage.data(), storage.size(), storage.capacity());
 }
@@ -145,8 +151,9 @@ QCoro::Task<BackendAnswer> exchange(BackendEndpoint endpoint, QUrl url, QByteArr
 {
     // Arguments and work are named before co_await: GCC 12 destroys temporaries and lambda
     // captures made inside an awaited expression twice.
+    const AnswerLimit limit{endpoint.successStatus, endpoint.maxAnswerBytes, maxErrorAnswerBytes};
     QCoro::Task<BackendAnswer> sending =
-        sendRequest(endpoint.method, std::move(url), std::move(jsonBody), std::move(bearerToken));
+        sendRequest(endpoint.method, std::move(url), std::move(jsonBody), std::move(bearerToken), limit);
     BackendAnswer answer = co_await std::move(sending);
     if (answer.status == endpoint.successStatus)
         co_return answer;

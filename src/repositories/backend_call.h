@@ -4,6 +4,7 @@
 // status check, body decoding by charset, the error answer and the failure wrapping.
 
 #include "common/app_exception.h"
+#include "repositories/answer_reader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,12 +25,17 @@ namespace simdjson {
 class padded_string_view;
 }
 
+// The most body bytes of an answer that is small by nature: a login answer, an update's answer,
+// and every error answer, whatever the endpoint. A longer one fails as a transport failure.
+constexpr qint64 maxErrorAnswerBytes = qint64(4) * 1024 * 1024;
+
 // What is particular to one endpoint.
 struct BackendEndpoint {
     QByteArray method;   // "PUT", "POST" or "PATCH"
     int successStatus;   // the one status that counts as success
     QString errorPrefix; // put before the "error" text of an error answer ("" for the login)
     QString fallbackText; // stands for "error" when the member is absent or null
+    qint64 maxAnswerBytes = maxErrorAnswerBytes; // the most body bytes of the success answer
 };
 
 // The whole answer, received before anything is read from it.
@@ -54,12 +60,16 @@ QCoro::Task<QString> requireToken(StorageService &storage);
 // waits for the complete answer. Headers: Content-Type application/json; charset=utf-8, and
 // "Authorization: Bearer <token>" when a token is given. Standard certificate checks, no time
 // limit. Redirects are not followed (the token must not travel to another host): a 3xx status is
-// returned as the answer. Any HTTP status is an answer; a failure to send or receive the whole
-// answer (refused connection, TLS, a body cut short) throws TransportError, and so does a token
-// that cannot go into a header (CR, LF or NUL in it). Under a 4xx or 5xx status Qt reports the
-// status alone, so a body cut short there comes back as it arrived: it fails on the error path.
+// returned as the answer. No credentials of the user's system or of Qt's cache are offered to an
+// authentication challenge: its 401 is the answer. Any HTTP status is an answer; a failure to
+// send or receive the whole answer (refused connection, TLS, a body cut short) throws
+// TransportError, and so does a token that cannot go into a header (CR, LF or NUL in it), and a
+// body beyond the limit for its status, whose reading ends as soon as that is known. Under a 4xx
+// or 5xx status Qt reports the status alone, so a body cut short there comes back as it arrived:
+// it fails on the error path.
 QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
-                                       std::optional<QString> bearerToken);
+                                       std::optional<QString> bearerToken,
+                                       AnswerLimit limit = {200, maxErrorAnswerBytes, maxErrorAnswerBytes});
 
 // The answer's body text, decoded by the charset of its Content-Type and returned as UTF-8.
 // The string's capacity leaves room for simdjson's padding, so it can be parsed in place.

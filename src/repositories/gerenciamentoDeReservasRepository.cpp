@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const BackendEndpoint locationListEndpoint{"POST", 200, u"Erro ao obter localizações da API: "_s,
-                                           u"Erro desconhecido"_s};
+                                           u"Erro desconhecido"_s, maxLocationListBytes};
 const BackendEndpoint updateEndpoint{"PATCH", 201, u"Erro ao salvar alterações: "_s, u"Erro desconhecido"_s};
 
 QByteArray locationListBody()

@@ -14,6 +14,11 @@
 class StorageService;
 struct BackendAnswer;
 
+// The most body bytes a location list may have; a longer one fails the load as a transport
+// failure, as soon as it is known. The backend writes about 105 bytes a space, so a list of
+// 1,000,000 spaces is about 105 MB; this leaves room for more than twice that.
+constexpr qint64 maxLocationListBytes = qint64(256) * 1024 * 1024;
+
 // The backend client of the parking space management: lists the locations with their spaces and
 // sends the changed values of one space. It holds no data between calls, and a call keeps what it
 // needs, so it may still be under way when the repository is gone. Every call reads the token
@@ -26,7 +31,8 @@ public:
 
     // POST baseUrl + "/Location/list" with {"locationIds":[],"includeParkingSpaces":true}. Status
     // 200 only: the answer must be an array of location objects, read strictly and in order; one
-    // bad location or space fails the whole list. The answer is read off the UI thread.
+    // bad location or space fails the whole list. The answer is read off the UI thread. An answer
+    // beyond maxLocationListBytes fails.
     // onAnswer, when given, is called on the UI thread as soon as a whole answer of status 200 is
     // in, before it is read: the order in which overlapping calls get their answers.
     QCoro::Task<std::vector<LocationModel>> getLocations(std::function<void()> onAnswer = {}) const;

@@ -4,6 +4,21 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+namespace {
+
+// The text as the bar shows it: at most maxShownLength characters, never half of a surrogate pair.
+QString shownText(const QString &text)
+{
+    if (text.size() <= MessageBar::maxShownLength)
+        return text;
+    qsizetype length = MessageBar::maxShownLength - 1;
+    if (text[length - 1].isHighSurrogate())
+        --length;
+    return text.left(length) + QChar(0x2026);
+}
+
+} // namespace
+
 MessageBar::MessageBar(QWidget *parent)
     : QFrame(parent)
     , _label(new QLabel(this))
@@ -64,7 +79,7 @@ void MessageBar::_showNext()
         hide();
         return;
     }
-    const QString text = _waiting.dequeue();
+    const QString text = shownText(_waiting.dequeue());
     _label->setText(text);
     _place();
     show();

@@ -1,5 +1,6 @@
 #include "widgets/remote_picture.h"
 
+#include "common/no_sign_on.h"
 #include "common/off_thread.h"
 #include "widgets/icons.h"
 
@@ -29,7 +30,7 @@ QNetworkRequest plainRequest(const QUrl &url)
     // The picture's host gets nothing from us: no stored cookies, no credentials.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    forbidAutomaticSignOn(request);
     return request;
 }
 

@@ -3,6 +3,7 @@
 // What the loopback servers share: the TLS files they serve with, a scripted answer, and a request
 // as it was received.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,13 @@ struct ScriptedAnswer {
     int status = 200;
     std::optional<std::string> contentType; // sent exactly as given; none sends no Content-Type
     std::string body;                        // raw bytes
+    // The body is sent this many times in a row: a long answer made of a short body, written as
+    // the client reads it. A client that stops reading ends it early.
+    std::uint64_t repeat = 1;
+    // Sent in chunks with no length announced, instead of with Content-Length.
+    bool chunked = false;
+    // Further header lines, sent as given.
+    std::vector<std::pair<std::string, std::string>> headers = {};
 };
 
 struct ReceivedRequest {

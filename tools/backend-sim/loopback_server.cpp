@@ -115,17 +115,31 @@ std::string LoopbackServer::baseUrl() const
 void LoopbackServer::write(httplib::Response &response, const ScriptedAnswer &answer)
 {
     response.status = answer.status;
+    for (const auto &[name, value] : answer.headers)
+        response.set_header(name, value);
     const std::string contentType = answer.contentType.value_or(noContentTypeMarker);
-    if (answer.body.empty()) {
+    if (answer.body.empty() || answer.repeat == 0) {
         if (answer.contentType)
             response.set_header("Content-Type", contentType);
         return;
     }
-    // A body of known length from a content provider is the one form the library never compresses.
     auto body = std::make_shared<std::string>(answer.body);
-    response.set_content_provider(body->size(), contentType,
+    if (answer.chunked) {
+        response.set_chunked_content_provider(
+            contentType, [body, left = answer.repeat](size_t, httplib::DataSink &sink) mutable {
+                if (left-- == 0) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(body->data(), body->size());
+            });
+        return;
+    }
+    // A body of known length from a content provider is the one form the library never compresses.
+    response.set_content_provider(body->size() * answer.repeat, contentType,
                                   [body](size_t offset, size_t length, httplib::DataSink &sink) {
-                                      return sink.write(body->data() + offset, length);
+                                      const size_t at = offset % body->size();
+                                      return sink.write(body->data() + at, std::min(length, body->size() - at));
                                   });
 }
 
@@ -136,11 +150,13 @@ ReceivedRequest LoopbackServer::received(const httplib::Request &request)
     result.target = request.target;
     result.body = request.body;
     result.clientPort = request.remote_port;
-    for (const auto &[name, value] : request.headers) {
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    for (const auto &header : request.headers) {
+        const std::string &name = header.first;
         const bool addedByLibrary = std::any_of(libraryHeaders.begin(), libraryHeaders.end(),
                                                 [&name](const char *libraryHeader) { return name == libraryHeader; });
         if (!addedByLibrary)
-            result.headers.emplace_back(name, value);
+            result.headers.emplace_back(name, header.second);
     }
     return result;
 }

@@ -1,13 +1,10 @@
 #include "platform/keychain/keychain_store.h"
 
+#include "platform/keychain/keychain_thread.h"
 #include "platform/store_error.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <qt6keychain/keychain.h>
 
-#include <future>
 #include <memory>
 #include <utility>
 
@@ -19,55 +16,25 @@ struct JobResult {
     QByteArray data;
 };
 
-QThread *keychainThread = nullptr;
-
-void stopKeychainThread()
-{
-    keychainThread->quit();
-    keychainThread->wait();
-}
-
-// qtkeychain queues its jobs in one process-wide object that only works while every job runs in
-// the thread that object was made in, and while that thread keeps running its event loop (a pool
-// thread that ends, or a caller blocked in a wait, would stall the queue for good). So every job
-// runs on one thread of its own, which lives until the application object is destroyed.
-QObject &keychainContext()
-{
-    static QObject *context = [] {
-        keychainThread = new QThread;
-        keychainThread->setObjectName(QStringLiteral("keychain"));
-        auto *object = new QObject;
-        object->moveToThread(keychainThread);
-        keychainThread->start();
-        qAddPostRoutine(stopKeychainThread);
-        return object;
-    }();
-    return *context;
-}
-
-// Makes a job with makeJob on the keychain thread, runs it there and waits for its end.
+// Makes a job with makeJob on the keychain thread, runs it there and waits for its end. makeJob
+// keeps copies of what it needs: a wait that ends at the application's exit leaves it behind.
 template<typename MakeJob>
 JobResult runJob(MakeJob makeJob)
 {
-    // Shared with the slot, so that it outlives set_value even when the caller wakes up and returns
-    // before set_value has.
-    auto promise = std::make_shared<std::promise<JobResult>>();
-    std::future<JobResult> finished = promise->get_future();
-    QMetaObject::invokeMethod(
-        &keychainContext(),
-        [promise, &makeJob] {
-            QKeychain::Job *job = makeJob();
-            job->setInsecureFallback(false);
-            QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job *done) {
-                JobResult result{done->error(), done->errorString(), {}};
-                if (const auto *reading = qobject_cast<QKeychain::ReadPasswordJob *>(done))
-                    result.data = reading->binaryData();
-                promise->set_value(std::move(result));
-            });
-            job->start();
-        },
-        Qt::QueuedConnection);
-    return finished.get();
+    // Written by the job before it reports its end, and read only after that.
+    auto result = std::make_shared<JobResult>();
+    runOnKeychainThread([result, makeJob = std::move(makeJob)](std::function<void()> finished) {
+        QKeychain::Job *job = makeJob();
+        job->setInsecureFallback(false);
+        QObject::connect(job, &QKeychain::Job::finished, job, [result, finished](QKeychain::Job *done) {
+            *result = JobResult{done->error(), done->errorString(), {}};
+            if (const auto *reading = qobject_cast<QKeychain::ReadPasswordJob *>(done))
+                result->data = reading->binaryData();
+            finished();
+        });
+        job->start();
+    });
+    return std::move(*result);
 }
 
 [[noreturn]] void throwUnavailable(const JobResult &result)
@@ -84,9 +51,9 @@ KeychainStore::KeychainStore(QString service, QString key) : _service(std::move(
 
 std::optional<std::string> KeychainStore::read()
 {
-    const JobResult result = runJob([this] {
-        auto *job = new QKeychain::ReadPasswordJob(_service);
-        job->setKey(_key);
+    const JobResult result = runJob([service = _service, key = _key] {
+        auto *job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(key);
         return job;
     });
     if (result.error == QKeychain::EntryNotFound)
@@ -100,10 +67,10 @@ void KeychainStore::write(const std::string &bytes)
 {
     // Stored as binary data, so whatever bytes the entry holds come back unchanged and a damaged
     // entry is seen as damaged instead of being mended on the way.
-    const JobResult result = runJob([this, &bytes] {
-        auto *job = new QKeychain::WritePasswordJob(_service);
-        job->setKey(_key);
-        job->setBinaryData(QByteArray::fromStdString(bytes));
+    const JobResult result = runJob([service = _service, key = _key, data = QByteArray::fromStdString(bytes)] {
+        auto *job = new QKeychain::WritePasswordJob(service);
+        job->setKey(key);
+        job->setBinaryData(data);
         return job;
     });
     if (result.error != QKeychain::NoError)
@@ -112,9 +79,9 @@ void KeychainStore::write(const std::string &bytes)
 
 void KeychainStore::remove()
 {
-    const JobResult result = runJob([this] {
-        auto *job = new QKeychain::DeletePasswordJob(_service);
-        job->setKey(_key);
+    const JobResult result = runJob([service = _service, key = _key] {
+        auto *job = new QKeychain::DeletePasswordJob(service);
+        job->setKey(key);
         return job;
     });
     if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
