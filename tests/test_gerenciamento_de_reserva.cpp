@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -547,11 +548,14 @@ private slots:
         QVERIFY(pickComboEntry(locationField, 0));
         QVERIFY(pickComboEntry(locationField, 0));
         QTRY_COMPARE(client.relay->heldCount(), 2);
-        // The later load's answer comes in whole before the earlier load's is let through.
+        // The later load's answer comes in whole before the earlier load's is let through: the
+        // client reads an answer on the thread pool as soon as it is in, and nothing else is
+        // under way there.
+        QVERIFY(drainOffThreadWork());
         client.relay->release(1);
-        QTRY_COMPARE_WITH_TIMEOUT(client.relay->closedByClientCount(), 2, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() > 0, 60000);
         client.relay->release(0);
-        QTRY_COMPARE_WITH_TIMEOUT(client.relay->closedByClientCount(), 3, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->tileCount(), qsizetype(3), 60000);
         QVERIFY(drainOffThreadWork());
 
         QVERIFY(grid->isVisible());

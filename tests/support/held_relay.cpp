@@ -2,8 +2,6 @@
 
 #include <QHostAddress>
 #include <QObject>
-
-#include <memory>
 #include <stdexcept>
 
 HeldRelay::HeldRelay(quint16 targetPort)
@@ -42,17 +40,8 @@ void HeldRelay::release(int index)
             backend->write(client->readAll());
     });
     QObject::connect(backend, &QTcpSocket::readyRead, client, [client, backend] { client->write(backend->readAll()); });
-    // Which side closed first tells whether the client ended the connection itself.
-    auto backendClosed = std::make_shared<bool>(false);
-    QObject::connect(backend, &QTcpSocket::disconnected, client, [client, backendClosed] {
-        *backendClosed = true;
-        client->disconnectFromHost();
-    });
-    QObject::connect(client, &QTcpSocket::disconnected, backend, [this, backend, backendClosed] {
-        if (!*backendClosed)
-            ++_closedByClient;
-        backend->disconnectFromHost();
-    });
+    QObject::connect(backend, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+    QObject::connect(client, &QTcpSocket::disconnected, backend, [backend] { backend->disconnectFromHost(); });
     backend->connectToHost(QHostAddress::LocalHost, _targetPort);
 }
 

@@ -25,9 +25,6 @@ public:
 
     // Connections accepted and not yet released or dropped, oldest first.
     int heldCount() const { return int(_held.size()); }
-    // Released connections that their client closed before the backend did. The client closes
-    // a call's connection once it has the whole answer.
-    int closedByClientCount() const { return _closedByClient; }
     // Lets the held connection at that position (0 = oldest) through to the backend.
     void release(int index = 0);
     // Closes the held connection at that position: its client sees the connection fail.
@@ -39,5 +36,4 @@ private:
     quint16 _targetPort;
     QTcpServer _server;
     QList<QTcpSocket *> _held;
-    int _closedByClient = 0;
 };
