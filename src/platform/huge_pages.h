@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstddef>
+
+// Asks the system to back a large buffer that is about to be filled with huge pages where it
+// offers them (2 MiB instead of 4 KiB on x86-64), so filling it takes a few hundred page faults
+// instead of hundreds of thousands. Only whole huge pages inside [data, data + bytes) are
+// concerned; the buffer's contents and size do not change. A hint: where it is not offered, or
+// refused, nothing happens.
+void preferHugePages(void *data, std::size_t bytes);
