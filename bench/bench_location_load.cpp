@@ -13,6 +13,7 @@
 // thread went without handling an event while a load was under way.
 
 #include "app.h"
+#include "platform/memory_tuning.h"
 #include "pages/gerenciamentoDeReservas.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/app_frame.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -103,24 +105,28 @@ private:
     double _longestMs = 0;
 };
 
-// Notes the first paint of the grid's viewport that shows tiles.
+// Ends an event loop at the first paint of the grid's viewport that shows tiles.
 class FirstTilePaint : public QObject {
 public:
     explicit FirstTilePaint(ListaDeVagas *grid) : _grid(grid) { grid->viewport()->installEventFilter(this); }
-    void arm() { _painted = false; }
-    bool painted() const { return _painted; }
+    // Runs the event loop until that paint; false when it does not come in time.
+    bool await()
+    {
+        QTimer::singleShot(waitMs, &_loop, [this] { _loop.exit(1); });
+        return _loop.exec() == 0;
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && _grid->isVisible() && _grid->tileCount() > 0)
-            _painted = true;
+            _loop.exit(0);
         return false;
     }
 
 private:
     ListaDeVagas *_grid;
-    bool _painted = true;
+    QEventLoop _loop;
 };
 
 struct Figures {
@@ -145,7 +151,11 @@ double floorSeconds(const QString &baseUrl, const QString &token, double &bodyBy
     QElapsedTimer clock;
     clock.start();
     QNetworkReply *reply = manager.post(request, R"({"locationIds":[],"includeParkingSpaces":true})");
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, waitMs) || reply->error() != QNetworkReply::NoError)
+    // An event loop of its own: QTest's waits sleep between their rounds.
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (reply->error() != QNetworkReply::NoError)
         std::exit(3);
     QByteArray body = reply->readAll();
     body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
@@ -172,10 +182,15 @@ Figures measure(int spaces)
     client.storeToken(token);
     const QString url = QString::fromStdString(client.backend.baseUrl());
 
+    // The floor runs first, in the process as a bare client would have it; the backend writes its
+    // answer on the first request, which is not counted.
     Figures figures;
-    // The backend writes its answer on the first request: the floor's first run makes it, and
-    // the figures count from after it.
     floorSeconds(url, token, figures.bodyBytes);
+    for (int run = 0; run < runs; ++run) {
+        double bodyBytes = 0;
+        figures.floorSeconds = std::min(figures.floorSeconds, floorSeconds(url, token, bodyBytes));
+    }
+    returnLargeBlocksWhenFreed(); // as the client's main() does
 
     std::unique_ptr<MyApp> window = client.open();
     if (!window)
@@ -194,12 +209,11 @@ Figures measure(int spaces)
     FirstTilePaint firstPaint(grid);
     UiGapMeter gaps;
     for (int run = 0; run < runs; ++run) {
-        firstPaint.arm();
         gaps.start();
         QElapsedTimer clock;
         clock.start();
         emit field->activated(large);
-        if (!QTest::qWaitFor([&firstPaint] { return firstPaint.painted(); }, waitMs))
+        if (!firstPaint.await())
             std::exit(7);
         figures.pathSeconds = std::min(figures.pathSeconds, double(clock.nsecsElapsed()) / 1e9);
         gaps.stop();
@@ -211,10 +225,6 @@ Figures measure(int spaces)
     QTest::qWait(100);
     figures.settledBytes = residentBytes() - before;
 
-    for (int run = 0; run < runs; ++run) {
-        double bodyBytes = 0;
-        figures.floorSeconds = std::min(figures.floorSeconds, floorSeconds(url, token, bodyBytes));
-    }
     return figures;
 }
 

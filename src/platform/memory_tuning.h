@@ -8,3 +8,9 @@
 // concerned; the buffer's contents and size do not change. A hint: where it is not offered, or
 // refused, nothing happens.
 void preferHugePages(void *data, std::size_t bytes);
+
+// Makes the allocator give every block of 256 KiB or more back to the system as soon as it is
+// freed. A location list is read into large blocks and let go at the next load; an allocator that
+// keeps large freed blocks for reuse would go on holding memory the size of the largest list
+// read. Call it early, before large lists are read.
+void returnLargeBlocksWhenFreed();
