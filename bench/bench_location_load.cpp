@@ -7,7 +7,7 @@
 //   bench_location_load [SPACES...]      (default: 10000 100000 1000000)
 //
 // Each size runs in a fresh process, so that its peak memory is its own. Per size it prints the
-// answer's size, the best of three runs of the floor and of the client's path, their ratio, the
+// answer's size, the best of five runs of the floor and of the client's path, their ratio, the
 // client's peak and settled memory per body byte (resident memory above what the process held
 // before the screen was opened, the backend's own data excluded), and the longest time the UI
 // thread went without handling an event while a load was under way.
@@ -50,7 +50,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int runs = 3;
+constexpr int runs = 5;
 constexpr int waitMs = 600'000;
 
 long statusKiB(const char *field)

@@ -8,9 +8,10 @@ namespace {
 
 // Texts longer than this get an allocation of their own.
 constexpr qsizetype largestSharedText = 4096;
-// Blocks grow to 16 MiB: a block holds whole huge pages only when it spans more than two of
-// their sizes, as an allocation need not begin where a huge page does.
-constexpr qsizetype largestBlockChars = 8 * 1024 * 1024;
+// Blocks double up to 1 MiB, then take 16 MiB at a time: a block holds whole huge pages only when
+// it spans more than two of their sizes, as an allocation need not begin where a huge page does.
+constexpr qsizetype largestDoubledChars = 512 * 1024;
+constexpr qsizetype largeBlockChars = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -21,7 +22,7 @@ QString TextBlocks::latin1(std::string_view text)
         return QString::fromLatin1(text.data(), length);
     if (!_block.d_ptr() || _block.constAllocatedCapacity() - _used < length + 1) {
         const qsizetype chars = std::max(_nextChars, length + 1);
-        _nextChars = std::min(chars * 2, largestBlockChars);
+        _nextChars = chars < largestDoubledChars ? chars * 2 : largeBlockChars;
         const auto [header, data] = QTypedArrayData<char16_t>::allocate(chars);
         _block = QString::DataPointer(header, data, 0);
         _used = 0;

@@ -15,7 +15,7 @@ constexpr qint64 readBufferBytes = 16 * 1024 * 1024;
 
 // The most bytes read in one turn of the event loop: copying them, into memory the system may
 // still have to hand out, takes a few milliseconds.
-constexpr qint64 shareBytes = 1024 * 1024;
+constexpr qint64 shareBytes = 4 * 1024 * 1024;
 
 } // namespace
 
