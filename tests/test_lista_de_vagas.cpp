@@ -1,6 +1,6 @@
+#include "models/floor_text.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/editar_vaga_dialog.h"
-#include "widgets/floor_text.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
