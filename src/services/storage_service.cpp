@@ -26,6 +26,11 @@ QThreadPool &storeThread()
 
 StorageService::StorageService(std::shared_ptr<ProtectedStore> storage) : _storage(std::move(storage)) {}
 
+std::shared_ptr<ProtectedStore> StorageService::defaultStorage()
+{
+    return openDefaultProtectedStore();
+}
+
 QCoro::Task<> StorageService::saveToken(QString token)
 {
     // The work is made before co_await: GCC 12 destroys the captures of a lambda made inside the
