@@ -1,4 +1,5 @@
 #include "app.h"
+#include "services/service_locator.h"
 
 #include <QApplication>
 

@@ -3,6 +3,7 @@
 #include "pages/gerenciamentoDeReservas.h"
 #include "pages/gerencimentoDePremios.h"
 #include "pages/login.h"
+#include "services/service_locator.h"
 #include "services/storage_service.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/app_frame.h"

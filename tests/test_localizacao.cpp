@@ -1,6 +1,7 @@
 #include "app.h"
 #include "pages/gerenciamentoDeReservas.h"
 #include "pages/localizacao.h"
+#include "services/service_locator.h"
 #include "widgets/AppBarPersonalizado.h"
 #include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/app_frame.h"

@@ -4,6 +4,7 @@
 #include "pages/gerencimentoDePremios.h"
 #include "pages/localizacao.h"
 #include "pages/login.h"
+#include "services/service_locator.h"
 #include "widgets/AppBarPersonalizado.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/admin_screen.h"

@@ -1,12 +1,12 @@
 #include "pages/gerenciamentoDeReservas.h"
 
-#include "app.h"
 #include "common/app_exception.h"
 #include "common/off_thread.h"
 #include "models/parking_space_order.h"
 #include "pages/gerencimentoDePremios.h"
 #include "pages/localizacao.h"
 #include "repositories/gerenciamentoDeReservasRepository.h"
+#include "services/service_locator.h"
 #include "services/storage_service.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/app_frame.h"

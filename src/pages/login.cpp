@@ -1,10 +1,10 @@
 #include "pages/login.h"
 
-#include "app.h"
 #include "common/app_exception.h"
 #include "pages/cadastro.h"
 #include "pages/gerenciamentoDeReservas.h"
 #include "services/auth_service.h"
+#include "services/service_locator.h"
 #include "widgets/CaixaDeTextoPersonalizado.h"
 #include "widgets/app_frame.h"
 #include "widgets/assets.h"
