@@ -1,4 +1,5 @@
 #include "common/app_exception.h"
+#include "repositories/backend_answer.h"
 #include "repositories/backend_call.h"
 #include "repositories/body_charset.h"
 #include "repositories/media_type.h"

@@ -5,6 +5,7 @@
 
 #include "common/app_exception.h"
 #include "repositories/answer_reader.h"
+#include "repositories/backend_answer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,9 +22,6 @@
 #include <utility>
 
 class StorageService;
-namespace simdjson {
-class padded_string_view;
-}
 
 // The most body bytes of an answer that is small by nature: a login answer, an update's answer,
 // and every error answer, whatever the endpoint. A longer one fails as a transport failure.
@@ -36,13 +34,6 @@ struct BackendEndpoint {
     QString errorPrefix; // put before the "error" text of an error answer ("" for the login)
     QString fallbackText; // stands for "error" when the member is absent or null
     qint64 maxAnswerBytes = maxErrorAnswerBytes; // the most body bytes of the success answer
-};
-
-// The whole answer, received before anything is read from it.
-struct BackendAnswer {
-    int status = 0;
-    std::optional<QByteArray> contentType; // the Content-Type header as received, if any
-    QByteArray body;
 };
 
 // The client's base URL followed by the endpoint path, joined as text with no separator of its own.
@@ -70,16 +61,6 @@ QCoro::Task<QString> requireToken(StorageService &storage);
 QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
                                        std::optional<QString> bearerToken,
                                        AnswerLimit limit = {200, maxErrorAnswerBytes, maxErrorAnswerBytes});
-
-// The answer's body text, decoded by the charset of its Content-Type and returned as UTF-8.
-// The string's capacity leaves room for simdjson's padding, so it can be parsed in place.
-// Throws MediaTypeError or CharsetError.
-std::string bodyText(const BackendAnswer &answer);
-
-// The answer's body text as bodyText gives it, ready for simdjson. A body that already is its own
-// UTF-8 text, in a buffer with room for simdjson's padding after it, is shown where it stands and
-// storage is left empty; any other is decoded into storage. Throws as bodyText does.
-simdjson::padded_string_view paddedBodyText(const BackendAnswer &answer, std::string &storage);
 
 // The failure of an answer whose status is not the endpoint's success status: the body is decoded
 // and parsed, and its "error" member (or the fallback) makes AppException(errorPrefix + text).

@@ -2,6 +2,7 @@
 
 #include "common/off_thread.h"
 #include "models/strict_json.h"
+#include "repositories/backend_answer.h"
 #include "repositories/backend_call.h"
 #include "services/storage_service.h"
 
