@@ -117,11 +117,7 @@ QWidget *Login::_buildFormPane()
     _loginButton->setAccessibleName(QStringLiteral("Login"));
     _loginButton->setFixedSize(350, 45);
     _loginButton->setCursor(Qt::PointingHandCursor);
-    _loginButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #8DCBC8; color: white; border: none; border-radius: 15px; font-size: 16px; }"
-        "QPushButton:hover { background: #9AD3D0; }"
-        "QPushButton:pressed { background: #7BBAB7; }"
-        "QPushButton:focus { border: 2px solid #5E9F9C; }"));
+    _loginButton->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 15, .fontPixelSize = 16}));
     connect(_loginButton, &QPushButton::clicked, this, &Login::_login);
     _spinner = new Spinner(brand::white, 24, _loginButton);
     _spinner->setObjectName(QStringLiteral("loginSpinner"));
