@@ -9,8 +9,8 @@
 // finished (whole answer received, aborted or failed), on the reply's own thread.
 //
 // The coroutine resumes from the event loop, never inside the reply's "finished" emission, so it
-// may delete the reply right away. The awaiter holds nothing that needs destroying: see
-// runOffThread about temporaries inside co_await expressions.
+// may delete the reply right away. The awaiter holds nothing that needs destroying, so it may be
+// made inside the co_await expression: see the rule at runOffThread (common/off_thread.h).
 struct ReplyFinished {
     QNetworkReply *reply;
 

@@ -181,7 +181,9 @@ QCoro::Task<> Login::_login()
     QPointer<Login> self(this);
     std::exception_ptr failure;
     try {
-        co_await service->login(email, senha);
+        // Named before co_await: see the rule at runOffThread (common/off_thread.h).
+        QCoro::Task<> attempt = service->login(email, senha);
+        co_await std::move(attempt);
     } catch (...) {
         failure = std::current_exception();
     }

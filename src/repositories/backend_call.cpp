@@ -73,7 +73,9 @@ QByteArray compactJsonBody(const nlohmann::ordered_json &body)
 
 QCoro::Task<QString> requireToken(StorageService &storage)
 {
-    std::optional<QString> token = co_await storage.getToken();
+    // Named before co_await: see the rule at runOffThread (common/off_thread.h).
+    QCoro::Task<std::optional<QString>> reading = storage.getToken();
+    std::optional<QString> token = co_await std::move(reading);
     if (!token)
         throw AppException(u"Usuário não autenticado"_s);
     co_return *std::move(token);
@@ -126,11 +128,10 @@ void throwErrorAnswer(const BackendAnswer &answer, const BackendEndpoint &endpoi
     throw AppException(endpoint.errorPrefix + error.value_or(endpoint.fallbackText));
 }
 
-QCoro::Task<BackendAnswer> exchange(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
-                                    std::optional<QString> bearerToken)
+QCoro::Task<BackendAnswer> callEndpoint(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
+                                        std::optional<QString> bearerToken)
 {
-    // Arguments and work are named before co_await: GCC 12 destroys temporaries and lambda
-    // captures made inside an awaited expression twice.
+    // Arguments, tasks and work are named before co_await: see the rule at runOffThread (common/off_thread.h).
     const AnswerLimit limit{endpoint.successStatus, endpoint.maxAnswerBytes, maxErrorAnswerBytes};
     QCoro::Task<BackendAnswer> sending =
         sendRequest(endpoint.method, std::move(url), std::move(jsonBody), std::move(bearerToken), limit);
@@ -139,7 +140,8 @@ QCoro::Task<BackendAnswer> exchange(BackendEndpoint endpoint, QUrl url, QByteArr
         co_return answer;
     // An error body can be as large as any answer: it is decoded off the UI thread.
     auto readError = [answer = std::move(answer), endpoint = std::move(endpoint)] { throwErrorAnswer(answer, endpoint); };
-    co_await runOffThread(std::move(readError));
+    QCoro::Task<> reading = runOffThread(std::move(readError));
+    co_await std::move(reading);
     throw std::logic_error("throwErrorAnswer returned");
 }
 

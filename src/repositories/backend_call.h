@@ -70,16 +70,15 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
 // Sends the endpoint's request and returns the answer when its status is the success status;
 // throws the error answer's failure otherwise.
 // The error answer is decoded and parsed on a pool thread.
-QCoro::Task<BackendAnswer> exchange(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
-                                    std::optional<QString> bearerToken);
+QCoro::Task<BackendAnswer> callEndpoint(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
+                                        std::optional<QString> bearerToken);
 
 // AppException("Erro na comunicação com a API: " + the text form of the caught failure).
 AppException communicationFailure(const std::exception_ptr &caught);
 
-// Awaits a call's guarded block: whatever it throws reaches the caller wrapped by
-// communicationFailure.
+// Awaits a call: whatever it throws reaches the caller wrapped by communicationFailure.
 template<typename T>
-QCoro::Task<T> guarded(QCoro::Task<T> block)
+QCoro::Task<T> wrapCommunicationFailures(QCoro::Task<T> block)
 {
     std::exception_ptr caught;
     try {
