@@ -1,22 +1,16 @@
 #include "app.h"
 
 #include "pages/login.h"
-#include "widgets/app_frame.h"
 #include "widgets/assets.h"
 
 #include <QLocale>
-#include <QVBoxLayout>
 
 MyApp::MyApp(QWidget *parent)
-    : QWidget(parent)
-    , _frame(new AppFrame(this))
+    : FrameHost(parent)
 {
     ensureAssets();
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QString());
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_frame);
-    _frame->push(new Login);
+    frame()->push(new Login);
 }

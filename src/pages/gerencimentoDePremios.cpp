@@ -41,12 +41,9 @@ QPushButton *brandButton(const QString &text, const QString &objectName)
 
 } // namespace
 
-GerenciamentoDePremios::GerenciamentoDePremios(QWidget *parent) : QWidget(parent), _frame(new AppFrame)
+GerenciamentoDePremios::GerenciamentoDePremios(QWidget *parent) : FrameHost(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_frame);
-    _frame->push(new HomeGerenciamentoDePremios);
+    frame()->push(new HomeGerenciamentoDePremios);
 }
 
 HomeGerenciamentoDePremios::HomeGerenciamentoDePremios(QWidget *parent)
