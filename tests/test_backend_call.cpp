@@ -7,6 +7,7 @@
 
 #include "scripted_backend.h"
 #include "support/memory_store.h"
+#include "support/request_headers.h"
 #include "support/task_wait.h"
 #include "support/test_tls.h"
 
@@ -134,12 +135,6 @@ private:
 QByteArray httpAnswer(const QByteArray &statusLine, const QByteArray &headers, const QByteArray &body)
 {
     return statusLine + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-}
-
-std::optional<QString> headerOf(const backend_sim::ReceivedRequest &request, const char *name)
-{
-    const auto value = request.header(name);
-    return value ? std::optional(QString::fromStdString(*value)) : std::nullopt;
 }
 
 // An authenticated call as the reservation calls make it: the token step, then the wrapped block.
