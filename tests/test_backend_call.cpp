@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include <cstdint>

@@ -13,7 +13,7 @@
 
 #include <QCoroTask>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <exception>
 #include <optional>
