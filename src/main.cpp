@@ -1,10 +1,12 @@
 #include "app.h"
+#include "platform/memory_tuning.h"
 #include "services/service_locator.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    returnLargeBlocksWhenFreed();
     QApplication application(argc, argv);
     // The installed launcher's name: Linux desktops find the program's name and icon through it.
     QGuiApplication::setDesktopFileName(QStringLiteral("br.com.ulovant.admin"));

@@ -664,6 +664,11 @@ private slots:
                                      << QByteArray("\x00\xFF\x80{\r\n", 6);
         QTest::newRow("4 MB body") << 200 << std::optional("application/json"_ba)
                                    << "[" + QByteArray(4 * 1024 * 1024, ' ') + "]";
+        // Read over many turns of the event loop: every byte in its place.
+        QByteArray counting(24 * 1024 * 1024 + 17, Qt::Uninitialized);
+        for (qsizetype i = 0; i < counting.size(); ++i)
+            counting[i] = char('a' + (i * 7 + i / 4093) % 26);
+        QTest::newRow("24 MB body, not a repetition") << 200 << std::optional("text/plain"_ba) << counting;
     }
     void answerArrivesWhole()
     {

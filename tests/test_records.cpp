@@ -1,6 +1,7 @@
 #include "models/LocationModel.h"
 #include "models/ParkingSpaceModel.h"
 #include "models/strict_json.h"
+#include "models/text_blocks.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -231,6 +232,56 @@ private slots:
         const auto second = readRecord<ParkingSpaceModel>(objectText(with(validSpace, "id", "\"s-2\"")));
         QCOMPARE(first.type(), QStringLiteral("Electric"));
         QCOMPARE(first.type().constData(), second.type().constData());
+    }
+
+    // Texts kept in shared blocks behave as texts of their own: each reads back as written, is
+    // '\0'-terminated, and changing one leaves every other as it was, while the blocks are being
+    // filled and after.
+    void textBlocksHoldTextsApart()
+    {
+        std::vector<std::string> written;
+        for (int i = 0; i < 3000; ++i)
+            written.push_back(std::string(std::size_t(i % 40), char('a' + i % 26)) + std::to_string(i));
+        written.push_back("");
+        written.push_back(std::string(5000, 'x')); // beyond what a block shares
+        written.push_back("Vaga \xE9"); // Latin-1
+
+        std::vector<QString> texts;
+        {
+            TextBlocks blocks;
+            for (const std::string &text : written)
+                texts.push_back(blocks.latin1(text));
+            QCOMPARE(texts[1].constData(), texts[0].constData() + texts[0].size() + 1);
+            texts[0].append(u"!");
+            texts[1][0] = u'Z';
+        }
+        texts[2].prepend(u"<");
+        texts[3].resize(texts[3].size() + 100, u'+');
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            QString expected = QString::fromLatin1(written[i].data(), qsizetype(written[i].size()));
+            if (i == 0)
+                expected += u"!";
+            if (i == 1)
+                expected[0] = u'Z';
+            if (i == 2)
+                expected.prepend(u"<");
+            if (i == 3)
+                expected.resize(expected.size() + 100, u'+');
+            QCOMPARE(texts[i], expected);
+            QCOMPARE(texts[i].utf16()[texts[i].size()], u'\0');
+        }
+    }
+
+    // A location's spaces keep their ids and names in blocks shared among them.
+    void locationSpacesShareTextBlocks()
+    {
+        const auto location = readRecord<LocationModel>(objectText(with(
+            validLocation, "parkingSpaces", "[" + objectText(validSpace) + "," + objectText(with(validSpace, "id", "\"s-2\"")) + "]")));
+        const ParkingSpaceModel &first = location.parkingSpaces()[0];
+        const ParkingSpaceModel &second = location.parkingSpaces()[1];
+        QCOMPARE(first.name().constData(), first.id().constData() + first.id().size() + 1);
+        QCOMPARE(second.id().constData(), first.name().constData() + first.name().size() + 1);
+        QCOMPARE(second.id(), QStringLiteral("s-2"));
     }
 
     void locationFromJson_data()

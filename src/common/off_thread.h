@@ -15,7 +15,7 @@
 // The rule for every coroutine here: whatever is awaited is made and named first, and co_await is
 // given that name (co_await std::move(task)), never a call, a temporary or a lambda. GCC 12
 // destroys the temporaries and lambda captures made inside an awaited expression twice. An
-// awaiter that holds nothing to destroy (ReplyFinished) may be made in place.
+// awaiter that holds nothing to destroy (AnswerReader::whole()) may be made in place.
 //
 // Runs work on a pool thread and resumes the awaiting coroutine on its own thread with the result.
 // A failure thrown by the work is rethrown to the awaiting coroutine as the very same exception,

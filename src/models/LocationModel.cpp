@@ -1,6 +1,8 @@
 #include "models/LocationModel.h"
 
 #include "models/strict_json.h"
+#include "models/text_blocks.h"
+#include "platform/memory_tuning.h"
 
 namespace {
 
@@ -49,11 +51,19 @@ LocationModel LocationModel::fromJson(JsonObject &object)
         case HourlyParkingRate:
             location._hourlyParkingRate = strict_json::readInteger(value, field);
             break;
-        case ParkingSpaces:
-            strict_json::readObjects(value, field, [&location](JsonObject &space) {
-                location._parkingSpaces.push_back(ParkingSpaceModel::fromJson(space));
-            });
+        case ParkingSpaces: {
+            // The spaces' texts share blocks that belong to this location's spaces alone.
+            TextBlocks texts;
+            std::vector<ParkingSpaceModel> &spaces = location._parkingSpaces;
+            strict_json::readObjects(
+                value, field,
+                [&spaces](std::size_t count) {
+                    spaces.reserve(count);
+                    preferHugePages(spaces.data(), spaces.capacity() * sizeof(ParkingSpaceModel));
+                },
+                [&spaces, &texts](JsonObject &space) { spaces.push_back(ParkingSpaceModel::fromJson(space, &texts)); });
             break;
+        }
         }
     });
     return location;

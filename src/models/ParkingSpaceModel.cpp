@@ -28,7 +28,7 @@ ParkingSpaceModel::ParkingSpaceModel(QString id, qint64 floor, QString name, boo
 {
 }
 
-ParkingSpaceModel ParkingSpaceModel::fromJson(JsonObject &object)
+ParkingSpaceModel ParkingSpaceModel::fromJson(JsonObject &object, TextBlocks *texts)
 {
     QString id;
     qint64 floor = 0;
@@ -39,13 +39,13 @@ ParkingSpaceModel ParkingSpaceModel::fromJson(JsonObject &object)
         const strict_json::Field field{record, keys[key]};
         switch (key) {
         case Id:
-            id = strict_json::readText(value, field);
+            id = strict_json::readText(value, field, {}, texts);
             break;
         case Floor:
             floor = strict_json::readInteger(value, field);
             break;
         case Name:
-            name = strict_json::readText(value, field);
+            name = strict_json::readText(value, field, {}, texts);
             break;
         case IsOccupied:
             isOccupied = strict_json::readBoolean(value, field);

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 struct JsonObject; // models/strict_json.h
+class TextBlocks;  // models/text_blocks.h
 
 // One parking space as the backend lists it. A value: edits make a new record with the same id.
 class ParkingSpaceModel {
@@ -11,8 +12,9 @@ public:
     ParkingSpaceModel(QString id, qint64 floor, QString name, bool isOccupied, QString type);
 
     // Reads the keys "id", "floor", "name", "isOccupied" and "type" strictly: each must be present
-    // once, with exactly the JSON kind of its field. Throws ConversionError or JsonError.
-    static ParkingSpaceModel fromJson(JsonObject &object);
+    // once, with exactly the JSON kind of its field. Throws ConversionError or JsonError. The id
+    // and name are kept in `texts` when given, shared with the other spaces read there.
+    static ParkingSpaceModel fromJson(JsonObject &object, TextBlocks *texts = nullptr);
 
     const QString &id() const noexcept { return _id; }
     qint64 floor() const noexcept { return _floor; }

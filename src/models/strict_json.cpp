@@ -151,10 +151,28 @@ std::string_view withoutTrailingBlanks(std::string_view token)
     return token;
 }
 
+namespace {
+
+// Documents up to this size keep the index they needed for the next one.
+constexpr std::size_t keptParserCapacity = std::size_t(4) * 1024 * 1024;
+
 simdjson::ondemand::parser &threadParser()
 {
     thread_local simdjson::ondemand::parser parser;
     return parser;
+}
+
+} // namespace
+
+ThreadParserLease::ThreadParserLease()
+    : _parser(threadParser())
+{
+}
+
+ThreadParserLease::~ThreadParserLease()
+{
+    if (_parser.capacity() > keptParserCapacity)
+        _parser = simdjson::ondemand::parser();
 }
 
 void check(simdjson::error_code error)
@@ -190,7 +208,8 @@ void throwRepeatedKey(const Field &field)
     throw ConversionError(subject(field) + QStringLiteral(" aparece mais de uma vez"));
 }
 
-QString readText(simdjson::ondemand::value &value, const Field &field, std::span<const SharedText> shared)
+QString readText(simdjson::ondemand::value &value, const Field &field, std::span<const SharedText> shared,
+                 TextBlocks *blocks)
 {
     const std::string_view token = withoutTrailingBlanks(value.raw_json_token());
     if (!token.starts_with('"'))
@@ -213,7 +232,7 @@ QString readText(simdjson::ondemand::value &value, const Field &field, std::span
     if (known != shared.end())
         return known->text;
     if (plain)
-        return QString::fromLatin1(content.data(), qsizetype(content.size()));
+        return blocks ? blocks->latin1(content) : QString::fromLatin1(content.data(), qsizetype(content.size()));
     return utf8(content);
 }
 

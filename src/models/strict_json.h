@@ -8,6 +8,7 @@
 // named key written twice in one object fails: which of the two values was meant is unknown.
 
 #include "common/app_exception.h"
+#include "models/text_blocks.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -48,10 +49,22 @@ struct SharedText {
 // the deepest document must fit the 1 MiB stack of a pool thread on Windows in a Debug build.
 constexpr int maxDepth = 256;
 
-// This thread's parser. Reusing it spares each document a fresh index, whose pages the system
-// would hand out anew; a pool thread that ends after idling frees it. One document at a time:
-// reading another one makes the previous document's values invalid.
-simdjson::ondemand::parser &threadParser();
+// This thread's parser, lent for one document: reusing it spares each document a fresh index,
+// whose pages the system would hand out anew. The index of a large document is let go when the
+// lease ends, so a pool thread does not hold memory the size of the largest answer it has read.
+// One lease per thread at a time: reading another document makes the previous one's values invalid.
+class ThreadParserLease {
+public:
+    ThreadParserLease();
+    ~ThreadParserLease();
+    ThreadParserLease(const ThreadParserLease &) = delete;
+    ThreadParserLease &operator=(const ThreadParserLease &) = delete;
+
+    simdjson::ondemand::parser &parser() { return _parser; }
+
+private:
+    simdjson::ondemand::parser &_parser;
+};
 
 // Throws JsonError with simdjson's text unless error is SUCCESS.
 void check(simdjson::error_code error);
@@ -67,8 +80,10 @@ void check(simdjson::error_code error);
 // The token without the blanks that follow it: a raw token runs on up to the next one.
 std::string_view withoutTrailingBlanks(std::string_view token);
 
-// A JSON string, as a QString.
-QString readText(simdjson::ondemand::value &value, const Field &field, std::span<const SharedText> shared = {});
+// A JSON string, as a QString: one of `shared` when it is one of them, else kept in `blocks` when
+// given and the text allows.
+QString readText(simdjson::ondemand::value &value, const Field &field, std::span<const SharedText> shared = {},
+                 TextBlocks *blocks = nullptr);
 // A JSON number written without fraction or exponent, within the signed 64-bit range.
 qint64 readInteger(simdjson::ondemand::value &value, const Field &field);
 // JSON true or false.
@@ -107,13 +122,23 @@ void forEachObject(simdjson::ondemand::array &array, const Field &field, OnObjec
     }
 }
 
-// A JSON array whose every element is an object; see forEachObject.
-template<typename OnObject>
-void readObjects(simdjson::ondemand::value &value, const Field &field, OnObject &&onObject)
+// The most elements announced to a reader before an array is read: room for them is taken at
+// once, so it must stay reasonable whatever the array holds.
+constexpr std::size_t maxAnnouncedElements = std::size_t(1) << 22;
+
+// A JSON array whose every element is an object; see forEachObject. Before the first element,
+// onCount(n) learns how many elements there are (at most maxAnnouncedElements), so the reader can
+// make room for them at once.
+template<typename OnCount, typename OnObject>
+void readObjects(simdjson::ondemand::value &value, const Field &field, OnCount &&onCount, OnObject &&onObject)
 {
     simdjson::ondemand::array array;
     if (value.get_array().get(array) != simdjson::SUCCESS)
         throwWrongKind(value, field, "uma lista de objetos");
+    // A malformed array is reported when it is read, where the flaw lies.
+    std::size_t count = 0;
+    if (array.count_elements().get(count) == simdjson::SUCCESS)
+        onCount(std::min(count, maxAnnouncedElements));
     forEachObject(array, field, onObject);
 }
 
@@ -171,8 +196,9 @@ void readFields(JsonObject &object, std::string_view record, const std::array<st
 template<typename OnObject>
 void readObjectArray(simdjson::padded_string_view text, std::string_view what, OnObject &&onObject)
 {
+    ThreadParserLease lease;
     simdjson::ondemand::document document;
-    check(threadParser().iterate(text).get(document));
+    check(lease.parser().iterate(text).get(document));
     simdjson::ondemand::array array;
     const simdjson::error_code error = document.get_array().get(array);
     if (error == simdjson::INCORRECT_TYPE) {

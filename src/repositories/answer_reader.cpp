@@ -1,16 +1,21 @@
 #include "repositories/answer_reader.h"
 
+#include "platform/memory_tuning.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-// How much Qt may hold of a body that has arrived but not been read here. Beyond it Qt stops
-// reading from the connection until this has caught up, so a server faster than the UI thread
-// cannot pile up data in between.
-constexpr qint64 readBufferBytes = 1024 * 1024;
+// How much Qt is asked to hold of a body that has arrived but not been read here.
+constexpr qint64 readBufferBytes = 16 * 1024 * 1024;
+
+// The most bytes read in one turn of the event loop: copying them, into memory the system may
+// still have to hand out, takes a few milliseconds.
+constexpr qint64 shareBytes = 1024 * 1024;
 
 } // namespace
 
@@ -24,13 +29,15 @@ AnswerReader::AnswerReader(QNetworkReply &reply, AnswerLimit limit, qsizetype pa
 {
     reply.setReadBufferSize(readBufferBytes);
     _headers = QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, [this] { _onHeaders(); });
-    _data = QObject::connect(&reply, &QNetworkReply::readyRead, &reply, [this] { _onData(); });
+    _data = QObject::connect(&reply, &QNetworkReply::readyRead, &reply, [this] { _readShare(); });
+    _finished = QObject::connect(&reply, &QNetworkReply::finished, &reply, [this] { _readShare(); });
 }
 
 AnswerReader::~AnswerReader()
 {
     QObject::disconnect(_headers);
     QObject::disconnect(_data);
+    QObject::disconnect(_finished);
 }
 
 void AnswerReader::_onHeaders()
@@ -46,25 +53,38 @@ void AnswerReader::_onHeaders()
         _exceed();
         return;
     }
-    if (length + _padding > _body.capacity())
+    if (length + _padding > _body.capacity()) {
         _body.reserve(qsizetype(length) + _padding);
+        preferHugePages(_body.data(), std::size_t(_body.capacity()));
+    }
 }
 
-void AnswerReader::_onData()
+void AnswerReader::_readShare()
 {
-    if (_exceeded)
-        return;
-    const qint64 available = _reply.bytesAvailable();
-    if (available <= 0)
-        return;
+    _shareQueued = false;
+    const qint64 available = _exceeded ? 0 : _reply.bytesAvailable();
     if (available > _maxBytes - _body.size()) {
         _exceed();
-        return;
+    } else if (available > 0) {
+        const qint64 share = std::min(available, shareBytes);
+        const qsizetype at = _body.size();
+        _body.resize(at + qsizetype(share));
+        const qint64 read = _reply.read(_body.data() + at, share);
+        _body.resize(at + qsizetype(std::max<qint64>(read, 0)));
+        if (_reply.bytesAvailable() > 0) {
+            _readShareLater();
+            return;
+        }
     }
-    const qsizetype at = _body.size();
-    _body.resize(at + qsizetype(available));
-    const qint64 read = _reply.read(_body.data() + at, available);
-    _body.resize(at + qsizetype(std::max<qint64>(read, 0)));
+    _resumeWhenWhole();
+}
+
+void AnswerReader::_readShareLater()
+{
+    if (_shareQueued)
+        return;
+    _shareQueued = true;
+    QMetaObject::invokeMethod(&_reply, [this] { _readShare(); }, Qt::QueuedConnection);
 }
 
 void AnswerReader::_exceed()
@@ -74,9 +94,22 @@ void AnswerReader::_exceed()
     _reply.abort();
 }
 
+bool AnswerReader::_isWhole() const
+{
+    return _reply.isFinished() && (_exceeded || _reply.bytesAvailable() == 0);
+}
+
+void AnswerReader::_resumeWhenWhole()
+{
+    if (!_awaiting || !_isWhole())
+        return;
+    // From the event loop, never inside the reply's signals, so the coroutine may delete the reply.
+    const std::coroutine_handle<> awaiting = std::exchange(_awaiting, {});
+    QMetaObject::invokeMethod(&_reply, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+}
+
 QByteArray AnswerReader::takeBody()
 {
-    _onData();
     if (roomAfter(_body) < _padding)
         _body.reserve(_body.size() + _padding);
     return std::move(_body);

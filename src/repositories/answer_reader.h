@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QtGlobal>
 
+#include <coroutine>
+
 class QNetworkReply;
 
 // How many body bytes an answer may bring, by its status.
@@ -26,6 +28,9 @@ qsizetype roomAfter(QByteArray bytes);
 // announced length when there is one, with `padding` bytes of room after them for a parser that
 // reads ahead.
 //
+// Reading runs on the reply's thread, a bounded share per turn of its event loop, so a large
+// answer that arrives faster than it is read never holds that thread for long.
+//
 // Qt holds back the body of a 401 or 407 answer until it has read all of it, so such a body is
 // only measured once it is whole.
 class AnswerReader {
@@ -35,18 +40,32 @@ public:
     AnswerReader(const AnswerReader &) = delete;
     AnswerReader &operator=(const AnswerReader &) = delete;
 
+    // `co_await reader.whole()` resumes, from the event loop, once the reply has finished (whole
+    // answer received, aborted or failed) and every byte it brought has been read. It holds
+    // nothing that needs destroying (see runOffThread on temporaries inside co_await).
+    struct Whole {
+        AnswerReader *reader;
+        bool await_ready() const noexcept { return reader->_isWhole(); }
+        void await_suspend(std::coroutine_handle<> awaiting) const { reader->_awaiting = awaiting; }
+        void await_resume() const noexcept {}
+    };
+    Whole whole() { return {this}; }
+
     // Whether the reply was aborted for bringing more than its limit.
     bool exceeded() const { return _exceeded; }
     // The limit that applied: the status's once the headers are in.
     qint64 limitBytes() const { return _maxBytes; }
 
-    // The whole body, once the reply has finished, with the padding's room after it.
+    // The whole body, once whole() has resumed, with the padding's room after it.
     QByteArray takeBody();
 
 private:
     void _onHeaders();
-    void _onData();
+    void _readShare();
+    void _readShareLater();
     void _exceed();
+    bool _isWhole() const;
+    void _resumeWhenWhole();
 
     QNetworkReply &_reply;
     AnswerLimit _limit;
@@ -54,6 +73,9 @@ private:
     qint64 _maxBytes;
     QByteArray _body;
     bool _exceeded = false;
+    bool _shareQueued = false;
+    std::coroutine_handle<> _awaiting;
     QMetaObject::Connection _headers;
     QMetaObject::Connection _data;
+    QMetaObject::Connection _finished;
 };

@@ -2,7 +2,6 @@
 
 #include "common/no_sign_on.h"
 #include "common/off_thread.h"
-#include "common/reply_finished.h"
 #include "repositories/answer_reader.h"
 #include "repositories/json_answer.h"
 #include "services/storage_service.h"
@@ -102,7 +101,7 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
     QNetworkAccessManager manager;
     const std::unique_ptr<QNetworkReply> reply(send(manager, request, method, jsonBody));
     AnswerReader reader(*reply, limit, qsizetype(simdjson::SIMDJSON_PADDING));
-    co_await ReplyFinished{reply.get()};
+    co_await reader.whole();
 
     if (reader.exceeded())
         throw TransportError(u"A resposta do servidor passa do limite de %1 MiB"_s.arg(reader.limitBytes() / (1024 * 1024)));

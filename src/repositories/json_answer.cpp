@@ -24,7 +24,7 @@ QString compactJson(std::string_view raw)
 // The readable text of a JSON value of a document already read through; none for null.
 std::optional<QString> readableText(simdjson::ondemand::value &value)
 {
-    simdjson::ondemand::json_type type;
+    simdjson::ondemand::json_type type{};
     strict_json::check(value.type().get(type));
     switch (type) {
     case simdjson::ondemand::json_type::null:

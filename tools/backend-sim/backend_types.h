@@ -4,6 +4,7 @@
 // as it was received.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +29,8 @@ struct ScriptedAnswer {
     bool chunked = false;
     // Further header lines, sent as given.
     std::vector<std::pair<std::string, std::string>> headers = {};
+    // When set, sent in place of body: a large body that many answers share, never copied.
+    std::shared_ptr<const std::string> sharedBody = {};
 };
 
 struct ReceivedRequest {

@@ -116,6 +116,9 @@ struct DemoBackend::Impl {
     mutable std::mutex mutex;
     std::vector<DemoLocation> locations;
     std::unordered_map<std::string, std::pair<size_t, size_t>> spaceIndex; // id -> location, space
+    // The answer to a request for every location with its spaces, made once per state of the data:
+    // a list of a million spaces takes seconds to write and is served without a copy.
+    std::shared_ptr<const std::string> wholeList;
     std::map<DemoEndpoint, int> counts;
     std::vector<PlannedFailure> failures;
 
@@ -158,15 +161,21 @@ struct DemoBackend::Impl {
 
     void resetLocked()
     {
-        locations = seededLocations();
+        useLocationsLocked(seededLocations());
+        owner.clearRequests();
+        counts.clear();
+        failures.clear();
+    }
+
+    void useLocationsLocked(std::vector<DemoLocation> replacement)
+    {
+        locations = std::move(replacement);
+        wholeList.reset();
         spaceIndex.clear();
         for (size_t l = 0; l < locations.size(); ++l) {
             for (size_t s = 0; s < locations[l].parkingSpaces.size(); ++s)
                 spaceIndex[locations[l].parkingSpaces[s].id] = {l, s};
         }
-        owner.clearRequests();
-        counts.clear();
-        failures.clear();
     }
 
     ScriptedAnswer answerLocked(DemoEndpoint endpoint, const httplib::Request &request)
@@ -207,7 +216,7 @@ struct DemoBackend::Impl {
         return jsonAnswer(200, Json{{"token", token}, {"email", demoEmail}});
     }
 
-    ScriptedAnswer list(const httplib::Request &request) const
+    ScriptedAnswer list(const httplib::Request &request)
     {
         if (!authorized(request))
             return errorAnswer(401, invalidToken);
@@ -220,6 +229,13 @@ struct DemoBackend::Impl {
 
         const Json &wanted = body["locationIds"];
         const bool withSpaces = body["includeParkingSpaces"].get<bool>();
+        if (wanted.empty() && withSpaces) {
+            if (!wholeList)
+                wholeList = std::make_shared<const std::string>(locationListJson(locations));
+            ScriptedAnswer answer{200, jsonContentType, {}};
+            answer.sharedBody = wholeList;
+            return answer;
+        }
         std::vector<DemoLocation> chosen;
         for (const DemoLocation &location : locations) {
             // An empty list of ids asks for every location.
@@ -254,6 +270,7 @@ struct DemoBackend::Impl {
         space.name = body["parkingSpaceName"].get<std::string>();
         space.type = typeForCode(body["parkingSpaceType"].get<std::int64_t>());
         space.isOccupied = body["isOccupied"].get<bool>();
+        wholeList.reset();
         return {201, jsonContentType, parkingSpaceJson(space)};
     }
 };
@@ -284,6 +301,12 @@ void DemoBackend::reset()
 {
     const std::lock_guard lock(_impl->mutex);
     _impl->resetLocked();
+}
+
+void DemoBackend::replaceLocations(std::vector<DemoLocation> locations)
+{
+    const std::lock_guard lock(_impl->mutex);
+    _impl->useLocationsLocked(std::move(locations));
 }
 
 std::vector<DemoLocation> DemoBackend::locations() const

@@ -35,6 +35,8 @@ public:
 
     // Puts the seeded data back and forgets requests, counts and planned failures.
     void reset();
+    // Serves these locations instead of the seeded ones until reset().
+    void replaceLocations(std::vector<DemoLocation> locations);
     std::vector<DemoLocation> locations() const;
     // The space's current values, or none for an unknown id.
     std::optional<DemoSpace> space(const std::string &id) const;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <utility>
@@ -176,6 +177,32 @@ std::vector<DemoLocation> seededLocations()
               44, floorOfLargeCarPark);
     locations.push_back(std::move(aeroporto));
 
+    return locations;
+}
+
+std::vector<DemoLocation> locationsWithLargeOne(int spaces)
+{
+    std::vector<DemoLocation> locations = seededLocations();
+    auto eventos = location("loc-5", "Arena de Eventos - Estacionamento Geral",
+                            "Avenida das Nações, 1000 - Parque Olímpico, Rio de Janeiro - RJ", 45, 25, 10, 20);
+    std::vector<std::uint32_t> numbers(static_cast<size_t>(std::max(spaces, 0)));
+    for (size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = static_cast<std::uint32_t>(i + 1);
+    Dice dice(55);
+    dice.shuffle(numbers);
+    eventos.parkingSpaces.reserve(numbers.size());
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        char id[48];
+        std::snprintf(id, sizeof id, "%08x-5717-4562-b3fc-%012zx", dice.below(0xFFFFFFFFu), i);
+        DemoSpace space;
+        space.id = id;
+        space.name = "Vaga " + std::to_string(numbers[i]);
+        space.floor = static_cast<std::int64_t>(numbers[i] % 8) - 3;
+        space.type = i % 97 == 3 ? "electric" : typeFor(dice);
+        space.isOccupied = dice.below(3) == 0;
+        eventos.parkingSpaces.push_back(std::move(space));
+    }
+    locations.push_back(std::move(eventos));
     return locations;
 }
 

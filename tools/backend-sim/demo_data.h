@@ -35,6 +35,10 @@ struct DemoLocation {
 // has more than 5,000 spaces.
 std::vector<DemoLocation> seededLocations();
 
+// The seeded locations and a fifth, last one with `spaces` spaces named "Vaga 1" to "Vaga <spaces>"
+// in shuffled order, whose ids are UUIDs as a production backend writes them: a very large location.
+std::vector<DemoLocation> locationsWithLargeOne(int spaces);
+
 // The locations as the location list answers them: a JSON array of location objects, whose
 // "parkingSpaces" is empty unless withSpaces.
 std::string locationListJson(const std::vector<DemoLocation> &locations, bool withSpaces = true);

@@ -118,12 +118,13 @@ void LoopbackServer::write(httplib::Response &response, const ScriptedAnswer &an
     for (const auto &[name, value] : answer.headers)
         response.set_header(name, value);
     const std::string contentType = answer.contentType.value_or(noContentTypeMarker);
-    if (answer.body.empty() || answer.repeat == 0) {
+    const std::shared_ptr<const std::string> body =
+        answer.sharedBody ? answer.sharedBody : std::make_shared<const std::string>(answer.body);
+    if (body->empty() || answer.repeat == 0) {
         if (answer.contentType)
             response.set_header("Content-Type", contentType);
         return;
     }
-    auto body = std::make_shared<std::string>(answer.body);
     if (answer.chunked) {
         response.set_chunked_content_provider(
             contentType, [body, left = answer.repeat](size_t, httplib::DataSink &sink) mutable {

@@ -24,18 +24,20 @@ constexpr int defaultPort = 8471;
 
 void printUsage(std::ostream &out)
 {
-    out << "usage: ulovant-backend-sim [--port N] [--tls CERT KEY] [--log-requests]\n"
+    out << "usage: ulovant-backend-sim [--port N] [--tls CERT KEY] [--log-requests] [--large-location SPACES]\n"
            "Serves the demo backend over plain HTTP on 127.0.0.1 only (default port "
         << defaultPort << ").\n"
            "--tls CERT KEY: serve HTTPS with that certificate chain and key (PEM files).\n"
            "--log-requests: print \"request: METHOD TARGET bearer=valid|other|none\" for each\n"
-           "request, and its body unless it is a login (the password is never printed).\n";
+           "request, and its body unless it is a login (the password is never printed).\n"
+           "--large-location SPACES: add a fifth location with that many spaces.\n";
 }
 
 struct Options {
     int port = defaultPort;
     std::optional<backend_sim::TlsFiles> tls;
     bool logRequests = false;
+    int largeLocationSpaces = 0;
 };
 
 // Whether the request carried the token of a login to this run of the server. The token itself is
@@ -57,8 +59,18 @@ void printRequest(const backend_sim::ReceivedRequest &request, const std::string
     std::cout << std::endl;
 }
 
-// "--port N" or "--port=N" (0 for a free port), "--tls CERT KEY" and "--log-requests"; none when
-// they are wrong.
+// A decimal number from 0 to max, and nothing else.
+std::optional<long> numberIn(const std::string &text, long max)
+{
+    char *end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || parsed < 0 || parsed > max)
+        return std::nullopt;
+    return parsed;
+}
+
+// "--port N" or "--port=N" (0 for a free port), "--tls CERT KEY", "--log-requests" and
+// "--large-location SPACES"; none when they are wrong.
 std::optional<Options> optionsFromArguments(int argc, char **argv)
 {
     Options options;
@@ -74,17 +86,23 @@ std::optional<Options> optionsFromArguments(int argc, char **argv)
             i += 2;
             continue;
         }
+        if (argument == "--large-location" && i + 1 < argc) {
+            const std::optional<long> spaces = numberIn(argv[++i], 100'000'000);
+            if (!spaces)
+                return std::nullopt;
+            options.largeLocationSpaces = static_cast<int>(*spaces);
+            continue;
+        }
         if (argument == "--port" && i + 1 < argc)
             value = argv[++i];
         else if (argument.rfind("--port=", 0) == 0)
             value = argument.substr(7);
         else
             return std::nullopt;
-        char *end = nullptr;
-        const long parsed = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || parsed < 0 || parsed > 65535)
+        const std::optional<long> port = numberIn(value, 65535);
+        if (!port)
             return std::nullopt;
-        options.port = static_cast<int>(parsed);
+        options.port = static_cast<int>(*port);
     }
     return options;
 }
@@ -118,6 +136,8 @@ int main(int argc, char **argv)
             options->tls ? std::make_unique<backend_sim::DemoBackend>(*options->tls, options->port)
                          : std::make_unique<backend_sim::DemoBackend>(options->port);
         backend_sim::DemoBackend &backend = *server;
+        if (options->largeLocationSpaces > 0)
+            backend.replaceLocations(backend_sim::locationsWithLargeOne(options->largeLocationSpaces));
         std::cout << "ulovant-backend-sim listening on " << backend.baseUrl() << "\n"
                   << "demo account: " << backend_sim::DemoBackend::demoEmail << " / "
                   << backend_sim::DemoBackend::demoPassword << "\n"

@@ -1,0 +1,276 @@
+// Loading a location end to end, as the user meets it: from choosing a location on the management
+// screen until its first tile is painted, over loopback HTTPS against the demo backend (serving its
+// seeded locations and one very large one), in the client's real code: the repository's call,
+// reading, sorting, handing the list to the grid and painting (offscreen). Against it, the floor:
+// the same request through a bare QNetworkAccessManager and a bare simdjson parse of the answer.
+//
+//   bench_location_load [SPACES...]      (default: 10000 100000 1000000)
+//
+// Each size runs in a fresh process, so that its peak memory is its own. Per size it prints the
+// answer's size, the best of three runs of the floor and of the client's path, their ratio, the
+// client's peak and settled memory per body byte (resident memory above what the process held
+// before the screen was opened, the backend's own data excluded), and the longest time the UI
+// thread went without handling an event while a load was under way.
+
+#include "app.h"
+#include "platform/memory_tuning.h"
+#include "pages/gerenciamentoDeReservas.h"
+#include "widgets/ListaDeVagas.h"
+#include "widgets/app_frame.h"
+
+#include "support/ui_client.h"
+
+#include "demo_backend.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int runs = 3;
+constexpr int waitMs = 600'000;
+
+long statusKiB(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ':';
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    }
+    return -1;
+}
+
+double residentBytes()
+{
+    return double(statusKiB("VmRSS")) * 1024;
+}
+
+// Starts counting the peak resident memory again from the present.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakBytes()
+{
+    return double(statusKiB("VmHWM")) * 1024;
+}
+
+// The longest time between two turns of the UI thread's event loop while it runs.
+class UiGapMeter : public QObject {
+public:
+    UiGapMeter()
+    {
+        _ticks.setTimerType(Qt::PreciseTimer);
+        _ticks.setInterval(1);
+        connect(&_ticks, &QTimer::timeout, this, [this] {
+            _longestMs = std::max(_longestMs, double(_sinceLast.nsecsElapsed()) / 1e6);
+            _sinceLast.start();
+        });
+    }
+    void start()
+    {
+        _sinceLast.start();
+        _ticks.start();
+    }
+    void stop() { _ticks.stop(); }
+    double longestMs() const { return _longestMs; }
+
+private:
+    QTimer _ticks;
+    QElapsedTimer _sinceLast;
+    double _longestMs = 0;
+};
+
+// Ends an event loop at the first paint of the grid's viewport that shows tiles.
+class FirstTilePaint : public QObject {
+public:
+    explicit FirstTilePaint(ListaDeVagas *grid) : _grid(grid) { grid->viewport()->installEventFilter(this); }
+    // Runs the event loop until that paint; false when it does not come in time.
+    bool await()
+    {
+        QTimer::singleShot(waitMs, &_loop, [this] { _loop.exit(1); });
+        return _loop.exec() == 0;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && _grid->isVisible() && _grid->tileCount() > 0)
+            _loop.exit(0);
+        return false;
+    }
+
+private:
+    ListaDeVagas *_grid;
+    QEventLoop _loop;
+};
+
+struct Figures {
+    double bodyBytes = 0;
+    double floorSeconds = 1e9;
+    double pathSeconds = 1e9;
+    double peakBytes = 0;
+    double settledBytes = 0;
+    double longestGapMs = 0;
+};
+
+// The floor: the same request through a bare client, the whole answer read at the end, then a
+// bare parse of it. The parser is reused, as its first run sized it, so the floor pays nothing for
+// the parser's own memory.
+double floorSeconds(const QString &baseUrl, const QString &token, double &bodyBytes)
+{
+    static simdjson::dom::parser parser;
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(baseUrl + u"/Location/list"_s));
+    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QElapsedTimer clock;
+    clock.start();
+    QNetworkReply *reply = manager.post(request, R"({"locationIds":[],"includeParkingSpaces":true})");
+    // An event loop of its own: QTest's waits sleep between their rounds.
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (reply->error() != QNetworkReply::NoError)
+        std::exit(3);
+    QByteArray body = reply->readAll();
+    body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    simdjson::dom::element root;
+    if (parser.parse(body.constData(), size_t(body.size()), false).get(root) != simdjson::SUCCESS)
+        std::exit(4);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    bodyBytes = double(body.size());
+    delete reply;
+    return seconds;
+}
+
+// Waits until no pool thread works any more (reading, sorting or letting go of a list).
+bool poolIdle()
+{
+    return QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, waitMs);
+}
+
+Figures measure(int spaces)
+{
+    BasicUiClient<backend_sim::DemoBackend> client;
+    client.backend.replaceLocations(backend_sim::locationsWithLargeOne(spaces));
+    const QString token = QString::fromStdString(client.backend.token());
+    client.storeToken(token);
+    const QString url = QString::fromStdString(client.backend.baseUrl());
+
+    // The floor runs first, in the process as a bare client would have it; the backend writes its
+    // answer on the first request, which is not counted.
+    Figures figures;
+    floorSeconds(url, token, figures.bodyBytes);
+    for (int run = 0; run < runs; ++run) {
+        double bodyBytes = 0;
+        figures.floorSeconds = std::min(figures.floorSeconds, floorSeconds(url, token, bodyBytes));
+    }
+    returnLargeBlocksWhenFreed(); // as the client's main() does
+
+    std::unique_ptr<MyApp> window = client.open();
+    if (!window)
+        std::exit(5);
+    const double before = residentBytes();
+    resetPeak();
+
+    auto *screen = new GerenciamentoDeReserva;
+    window->frame()->push(screen);
+    auto *field = screen->findChild<QComboBox *>(u"locationField"_s);
+    auto *grid = screen->findChild<ListaDeVagas *>(u"listaDeVagas"_s);
+    if (!QTest::qWaitFor([field] { return field->isEnabled(); }, waitMs) || !poolIdle())
+        std::exit(6);
+    const int large = field->count() - 1;
+
+    FirstTilePaint firstPaint(grid);
+    UiGapMeter gaps;
+    for (int run = 0; run < runs; ++run) {
+        gaps.start();
+        QElapsedTimer clock;
+        clock.start();
+        emit field->activated(large);
+        if (!firstPaint.await())
+            std::exit(7);
+        figures.pathSeconds = std::min(figures.pathSeconds, double(clock.nsecsElapsed()) / 1e9);
+        gaps.stop();
+        if (grid->tileCount() != spaces || !poolIdle())
+            std::exit(8);
+    }
+    figures.longestGapMs = gaps.longestMs();
+    figures.peakBytes = peakBytes() - before;
+    QTest::qWait(100);
+    figures.settledBytes = residentBytes() - before;
+
+    return figures;
+}
+
+int runOne(int argc, char **argv, int spaces)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const Figures figures = measure(spaces);
+    std::printf("%.0f %.6f %.6f %.0f %.0f %.3f\n", figures.bodyBytes, figures.floorSeconds, figures.pathSeconds,
+                figures.peakBytes, figures.settledBytes, figures.longestGapMs);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--one") == 0)
+        return runOne(argc, argv, std::atoi(argv[2]));
+
+    QCoreApplication application(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {10'000, 100'000, 1'000'000};
+
+    std::printf("%10s %9s %8s %8s %6s %10s %12s %10s\n", "spaces", "body MB", "floor s", "path s", "ratio",
+                "peak/body", "settled/body", "UI gap ms");
+    int failures = 0;
+    for (const int spaces : sizes) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QString::fromLocal8Bit(argv[0]), {u"--one"_s, QString::number(spaces)});
+        double body = 0, floor = 0, path = 0, peak = 0, settled = 0, gap = 0;
+        if (!child.waitForFinished(-1) || child.exitCode() != 0
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf", &body, &floor,
+                           &path, &peak, &settled, &gap) != 6) {
+            std::printf("%10d failed (exit code %d)\n", spaces, child.exitCode());
+            ++failures;
+            continue;
+        }
+        std::printf("%10d %9.1f %8.3f %8.3f %6.2f %10.2f %12.2f %10.1f\n", spaces, body / 1e6, floor, path,
+                    path / floor, peak / body, settled / body, gap);
+        std::fflush(stdout);
+    }
+    return failures == 0 ? 0 : 1;
+}

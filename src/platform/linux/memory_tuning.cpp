@@ -1,0 +1,24 @@
+#include "platform/memory_tuning.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+
+void preferHugePages(void *data, std::size_t bytes)
+{
+    constexpr std::uintptr_t hugePage = std::uintptr_t(2) * 1024 * 1024;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(hugePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+}
+
+void returnLargeBlocksWhenFreed()
+{
+    // glibc raises its bound for mapping blocks apart to the largest block freed so far (up to
+    // 32 MiB) and trims its heaps only beyond twice that; fixed bounds keep both small.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+}
