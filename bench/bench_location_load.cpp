@@ -36,6 +36,8 @@
 
 #include <simdjson.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -191,6 +193,7 @@ Figures measure(int spaces)
         figures.floorSeconds = std::min(figures.floorSeconds, floorSeconds(url, token, bodyBytes));
     }
     returnLargeBlocksWhenFreed(); // as the client's main() does
+    malloc_trim(0);               // what the floor left behind is not the client's
 
     std::unique_ptr<MyApp> window = client.open();
     if (!window)

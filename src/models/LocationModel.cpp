@@ -2,7 +2,6 @@
 
 #include "models/strict_json.h"
 #include "models/text_blocks.h"
-#include "platform/memory_tuning.h"
 
 namespace {
 
@@ -56,11 +55,7 @@ LocationModel LocationModel::fromJson(JsonObject &object)
             TextBlocks texts;
             std::vector<ParkingSpaceModel> &spaces = location._parkingSpaces;
             strict_json::readObjects(
-                value, field,
-                [&spaces](std::size_t count) {
-                    spaces.reserve(count);
-                    preferHugePages(spaces.data(), spaces.capacity() * sizeof(ParkingSpaceModel));
-                },
+                value, field, [&spaces](std::size_t count) { spaces.reserve(count); },
                 [&spaces, &texts](JsonObject &space) { spaces.push_back(ParkingSpaceModel::fromJson(space, &texts)); });
             break;
         }

@@ -8,8 +8,9 @@ namespace {
 
 // Texts longer than this get an allocation of their own.
 constexpr qsizetype largestSharedText = 4096;
-// Blocks grow to 2 MiB of text, the size of a huge page.
-constexpr qsizetype largestBlockChars = 1024 * 1024;
+// Blocks grow to 16 MiB: a block holds whole huge pages only when it spans more than two of
+// their sizes, as an allocation need not begin where a huge page does.
+constexpr qsizetype largestBlockChars = 8 * 1024 * 1024;
 
 } // namespace
 

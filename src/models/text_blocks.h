@@ -10,7 +10,8 @@
 //
 // A block lives while any of its texts does; a text that is changed gets a buffer of its own, as
 // any shared QString does. Each text is followed by a '\0' in its block, as QString promises.
-// Blocks start small and double up to a limit, so a short list takes little memory.
+// Blocks start small and double up to a limit, so a short list takes little memory and a long
+// one few allocations, backed by huge pages where the system offers them.
 class TextBlocks {
 public:
     // Latin-1 text (plain ASCII is Latin-1), widened into the current block.
