@@ -1,7 +1,7 @@
 // Decoding an answer's body by its charset: the work done on every answer before it is parsed.
 // A large location list is about 100 MB.
 
-#include "repositories/backend_call.h"
+#include "repositories/backend_answer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 // --keep-freed-memory makes the allocator keep what an iteration frees for the next one, so the
 // figures show the work itself rather than the kernel's cost of handing out fresh pages.
 
-#include "repositories/backend_call.h"
+#include "repositories/backend_answer.h"
 #include "repositories/gerenciamentoDeReservasRepository.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // JSON of the same spaces. The goal: sorting takes no longer than three such parses.
 
 #include "models/ParkingSpaceModel.h"
-#include "pages/parking_space_order.h"
+#include "models/parking_space_order.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>

@@ -4,6 +4,7 @@ target_compile_features(ulovant_common_config INTERFACE cxx_std_20)
 target_compile_definitions(ulovant_common_config INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG_OUTPUT>)
 if(MSVC)
   target_compile_options(ulovant_common_config INTERFACE /W4 /permissive- /Zc:__cplusplus)

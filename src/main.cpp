@@ -1,5 +1,6 @@
 #include "app.h"
 #include "platform/memory_tuning.h"
+#include "services/service_locator.h"
 
 #include <QApplication>
 

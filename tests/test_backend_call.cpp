@@ -1,4 +1,5 @@
 #include "common/app_exception.h"
+#include "repositories/backend_answer.h"
 #include "repositories/backend_call.h"
 #include "repositories/body_charset.h"
 #include "repositories/media_type.h"
@@ -6,6 +7,7 @@
 
 #include "scripted_backend.h"
 #include "support/memory_store.h"
+#include "support/request_headers.h"
 #include "support/task_wait.h"
 #include "support/test_tls.h"
 
@@ -15,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include <cstdint>
@@ -135,18 +138,13 @@ QByteArray httpAnswer(const QByteArray &statusLine, const QByteArray &headers, c
     return statusLine + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
-std::optional<QString> headerOf(const backend_sim::ReceivedRequest &request, const char *name)
-{
-    const auto value = request.header(name);
-    return value ? std::optional(QString::fromStdString(*value)) : std::nullopt;
-}
-
-// An authenticated call as the reservation calls make it: the token step, then the guarded block.
+// An authenticated call as the reservation calls make it: the token step, then the wrapped block.
 QCoro::Task<BackendAnswer> authenticatedCall(StorageService &storage, BackendEndpoint endpoint, QUrl url,
                                              QByteArray body)
 {
-    const QString token = co_await requireToken(storage);
-    QCoro::Task<BackendAnswer> call = guarded(exchange(std::move(endpoint), std::move(url), std::move(body), token));
+    QCoro::Task<QString> reading = requireToken(storage);
+    const QString token = co_await std::move(reading);
+    QCoro::Task<BackendAnswer> call = wrapCommunicationFailures(callEndpoint(std::move(endpoint), std::move(url), std::move(body), token));
     co_return co_await std::move(call);
 }
 
@@ -538,19 +536,19 @@ private slots:
                  u"Exception: Erro na comunicação com a API: Exception: T"_s);
     }
 
-    void guardedWrapsEveryFailure()
+    void everyFailureArrivesWrapped()
     {
         auto failing = []() -> QCoro::Task<int> {
             co_await std::suspend_never{};
             throw JsonError(u"Resposta não é JSON válido: x"_s);
         };
-        const auto outcome = waitForTask(guarded(failing()));
+        const auto outcome = waitForTask(wrapCommunicationFailures(failing()));
         QVERIFY(outcome.finished);
         QCOMPARE(kindOf(outcome.failure), u"app"_s);
         QCOMPARE(outcome.failureText(), u"Exception: Erro na comunicação com a API: Resposta não é JSON válido: x"_s);
 
         auto succeeding = []() -> QCoro::Task<int> { co_return 7; };
-        const auto success = waitForTask(guarded(succeeding()));
+        const auto success = waitForTask(wrapCommunicationFailures(succeeding()));
         QVERIFY(success.succeeded());
         QCOMPARE(*success.value, 7);
     }
@@ -718,7 +716,7 @@ private slots:
         _backend->enqueue({status, "application/json", "{\"token\":\"x\"}"});
         BackendEndpoint endpoint = prefixed;
         endpoint.successStatus = successStatus;
-        const auto outcome = waitForTask(exchange(endpoint, backendUrl(u"/Location/list"_s), "{}", u"t"_s));
+        const auto outcome = waitForTask(callEndpoint(endpoint, backendUrl(u"/Location/list"_s), "{}", u"t"_s));
         QVERIFY(outcome.finished);
         QCOMPARE(kindOf(outcome.failure), kind);
         if (outcome.succeeded())
@@ -812,7 +810,7 @@ private slots:
     {
         QFETCH(QString, token);
         _backend->enqueue({200, "application/json", "[]"});
-        const auto outcome = waitForTask(guarded(exchange(prefixed, backendUrl(u"/Location/list"_s), "{}", token)));
+        const auto outcome = waitForTask(wrapCommunicationFailures(callEndpoint(prefixed, backendUrl(u"/Location/list"_s), "{}", token)));
         QVERIFY(outcome.finished);
         QVERIFY(outcome.failureText().startsWith(u"Exception: Erro na comunicação com a API: "_s));
         QVERIFY(!outcome.failureText().contains(u"abc"_s));
@@ -827,7 +825,7 @@ private slots:
         closed.close();
 
         const QUrl url(u"https://127.0.0.1:%1/Login"_s.arg(port));
-        const auto outcome = waitForTask(guarded(exchange(loginLike, url, "{}", std::nullopt)));
+        const auto outcome = waitForTask(wrapCommunicationFailures(callEndpoint(loginLike, url, "{}", std::nullopt)));
         QVERIFY(outcome.finished);
         QCOMPARE(kindOf(outcome.failure), u"app"_s);
         QVERIFY2(outcome.failureText().startsWith(u"Exception: Erro na comunicação com a API: "_s),
@@ -849,7 +847,7 @@ private slots:
         QCOMPARE(kindOf(bare.failure), u"transport"_s);
         QVERIFY2(bare.failureText().contains(u"SSL"_s), qPrintable(bare.failureText()));
 
-        const auto wrapped = waitForTask(guarded(exchange(prefixed, url, "{}", u"segredo"_s)));
+        const auto wrapped = waitForTask(wrapCommunicationFailures(callEndpoint(prefixed, url, "{}", u"segredo"_s)));
         QVERIFY(wrapped.failureText().startsWith(u"Exception: Erro na comunicação com a API: "_s));
         QVERIFY(!wrapped.failureText().contains(u"segredo"_s));
         QVERIFY(untrusted.requests().empty());
@@ -922,7 +920,7 @@ private slots:
         QFETCH(QByteArray, response);
         RawHttpServer server(response);
         const auto outcome =
-            waitForTask(guarded(exchange(loginLike, joinUrl(server.baseUrl(), u"/Login"_s), "{}", std::nullopt)));
+            waitForTask(wrapCommunicationFailures(callEndpoint(loginLike, joinUrl(server.baseUrl(), u"/Login"_s), "{}", std::nullopt)));
         QVERIFY(outcome.finished);
         QVERIFY2(outcome.failureText().startsWith(u"Exception: Erro na comunicação com a API: "_s),
                  qPrintable(outcome.failureText()));
@@ -935,7 +933,7 @@ private slots:
                                         "WWW-Authenticate: Basic realm=\"api\"\r\nContent-Type: application/json; charset=utf-8\r\n",
                                         "{\"error\":\"Sess\xC3\xA3o expirada\"}"));
         const auto outcome =
-            waitForTask(guarded(exchange(prefixed, joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s)));
+            waitForTask(wrapCommunicationFailures(callEndpoint(prefixed, joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s)));
         QCOMPARE(outcome.failureText(),
                  u"Exception: Erro na comunicação com a API: Exception: Erro ao obter: Sessão expirada"_s);
     }
@@ -958,7 +956,7 @@ private slots:
         RawHttpServer server(httpAnswer(statusLine, "Location: " + location + "\r\n", "{\"error\":\"movido\"}"));
 
         const auto outcome =
-            waitForTask(guarded(exchange(prefixed, joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s)));
+            waitForTask(wrapCommunicationFailures(callEndpoint(prefixed, joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s)));
         QVERIFY(outcome.finished);
         QCOMPARE(outcome.failureText(), u"Exception: Erro na comunicação com a API: Exception: Erro ao obter: movido"_s);
         QCOMPARE(server.connections(), 1);
@@ -1012,7 +1010,7 @@ private slots:
 
         BackendEndpoint endpoint = prefixed;
         endpoint.maxAnswerBytes = successLimit;
-        const auto outcome = waitForTask(exchange(endpoint, backendUrl(u"/Location/list"_s), "{}", u"t"_s));
+        const auto outcome = waitForTask(callEndpoint(endpoint, backendUrl(u"/Location/list"_s), "{}", u"t"_s));
         QVERIFY2(outcome.finished, "the call did not end");
         if (failingLimit == 0) {
             if (status == 200) {
@@ -1077,7 +1075,7 @@ private slots:
                 server->enqueue(refusal);
             const QUrl url = joinUrl(QString::fromStdString(server->baseUrl()), u"/Location/list"_s);
 
-            const auto outcome = waitForTask(guarded(exchange(prefixed, url, "{}", u"t"_s)));
+            const auto outcome = waitForTask(wrapCommunicationFailures(callEndpoint(prefixed, url, "{}", u"t"_s)));
             QCOMPARE(outcome.failureText(),
                      u"Exception: Erro na comunicação com a API: Exception: Erro ao obter: Credenciais exigidas"_s);
             const auto requests = server->requests();

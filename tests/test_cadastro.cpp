@@ -3,6 +3,7 @@
 #include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/link_line.h"
 
+#include "support/screen_controls.h"
 #include "support/ui_client.h"
 
 #include <QApplication>
@@ -13,22 +14,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QLineEdit *field(QWidget *screen, const QString &name)
-{
-    return screen->findChild<QLineEdit *>(name);
-}
-
-void clickLink(QWidget *screen, const QString &name)
-{
-    auto *link = screen->findChild<LinkLine *>(name);
-    QVERIFY(link);
-    QTest::mouseClick(link, Qt::LeftButton);
-}
-
-} // namespace
 
 class TestCadastro : public QObject {
     Q_OBJECT

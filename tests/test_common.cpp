@@ -35,8 +35,9 @@ private slots:
         QVERIFY(caughtAsCharsetError);
     }
 
-    // GCC 12 destroys the captures of a lambda made inside an awaited expression twice; a shared
-    // pointer held by the work shows it as a count that drops below the true number of holders.
+    // The GCC 12 fault behind the rule at runOffThread (common/off_thread.h) destroys the captures
+    // of a lambda twice; a shared pointer held by the work shows it as a count that drops below the
+    // true number of holders.
     void offThreadReleasesTheWorkOnce_data()
     {
         QTest::addColumn<bool>("failing");

@@ -1,8 +1,9 @@
 #include "app.h"
+#include "models/parking_space_order.h"
 #include "pages/gerenciamentoDeReservas.h"
 #include "pages/gerencimentoDePremios.h"
 #include "pages/login.h"
-#include "pages/parking_space_order.h"
+#include "services/service_locator.h"
 #include "services/storage_service.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/app_frame.h"
@@ -13,6 +14,7 @@
 #include "widgets/spinner.h"
 
 #include "support/combo_pick.h"
+#include "support/management_screen.h"
 #include "support/stdout_capture.h"
 #include "support/task_wait.h"
 #include "support/ui_client.h"
@@ -97,8 +99,8 @@ struct Client : BasicUiClient<DemoBackend> {
     {
         return screen->findChild<W *>(name);
     }
-    QComboBox *locationField() const { return find<QComboBox>(u"locationField"_s); }
-    ListaDeVagas *grid() const { return find<ListaDeVagas>(u"listaDeVagas"_s); }
+    QComboBox *locationField() const { return ::locationField(screen); }
+    ListaDeVagas *grid() const { return ::grid(screen); }
     QWidget *spinner() const { return find<Spinner>(u"loadingIndicator"_s); }
     QPushButton *salvarAlteracoes() const { return find<QPushButton>(u"salvarAlteracoesButton"_s); }
     MessageBar *messageBar() const { return app->frame()->messageBar(); }
@@ -136,21 +138,28 @@ struct Client : BasicUiClient<DemoBackend> {
         return dialog();
     }
 
-    // Opens the tile's dialog, sets what is given and presses "Salvar".
-    bool edit(qsizetype index, std::optional<int> typeIndex, std::optional<QString> floorText, bool flipOccupied)
+    // What an edit in the dialog changes; what is not given stays as the dialog shows it.
+    struct Edit {
+        std::optional<int> typeIndex = std::nullopt;     // the entry of the type drop-down to pick
+        std::optional<QString> floorText = std::nullopt; // typed over the floor field
+        bool flipOccupied = false;                       // a click on the "Ocupada" box
+    };
+
+    // Opens the tile's dialog, makes the edit and presses "Salvar".
+    bool edit(qsizetype index, const Edit &change)
     {
         EditarVagaDialog *editor = openTile(index);
         if (!editor)
             return false;
-        if (typeIndex && !pickComboEntry(editor->findChild<QComboBox *>(u"typeField"_s), *typeIndex))
+        if (change.typeIndex && !pickComboEntry(editor->findChild<QComboBox *>(u"typeField"_s), *change.typeIndex))
             return false;
-        if (floorText) {
+        if (change.floorText) {
             auto *floor = editor->findChild<QLineEdit *>(u"floorField"_s);
             floor->selectAll();
             QTest::keyClick(floor, Qt::Key_Backspace);
-            QTest::keyClicks(floor, *floorText);
+            QTest::keyClicks(floor, *change.floorText);
         }
-        if (flipOccupied)
+        if (change.flipOccupied)
             QTest::mouseClick(editor->findChild<QCheckBox *>(u"occupiedBox"_s), Qt::LeftButton);
         QTest::mouseClick(editor->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
         return QTest::qWaitFor([this] { return dialog() == nullptr; }, 5000);
@@ -320,7 +329,7 @@ private slots:
         const DemoSpace before = client.backend.locations()[0].parkingSpaces[0]; // an "Electric" space
         const qsizetype tile = client.tileOf(QString::fromStdString(before.name));
         QVERIFY(tile >= 0);
-        QVERIFY(client.edit(tile, 1, u"-2"_s, true));
+        QVERIFY(client.edit(tile, {.typeIndex = 1, .floorText = u"-2"_s, .flipOccupied = true}));
 
         const QString occupancy = before.isOccupied ? u"Livre"_s : u"Ocupado"_s;
         QCOMPARE(client.grid()->tileAccessibleName(tile),
@@ -354,8 +363,8 @@ private slots:
         QVERIFY(client.chooseAndWait(1));
         const DemoSpace space = client.backend.locations()[1].parkingSpaces[5];
         const qsizetype tile = client.tileOf(QString::fromStdString(space.name));
-        QVERIFY(client.edit(tile, 0, u"7"_s, false));
-        QVERIFY(client.edit(tile, 2, u"0x10"_s, false));
+        QVERIFY(client.edit(tile, {.typeIndex = 0, .floorText = u"7"_s}));
+        QVERIFY(client.edit(tile, {.typeIndex = 2, .floorText = u"0x10"_s}));
 
         QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
         QTRY_COMPARE(client.messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
@@ -377,8 +386,8 @@ private slots:
         QVERIFY(client.chooseAndWait(0));
         const auto spaces = client.backend.locations()[0].parkingSpaces;
         for (int i = 0; i < 5; ++i)
-            QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[size_t(i)].name)), std::nullopt,
-                                QString::number(10 + i), false));
+            QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[size_t(i)].name)),
+                                {.floorText = QString::number(10 + i)}));
 
         client.backend.failRequest(DemoEndpoint::ParkingSpaceUpdate, 3, 409, "Vaga em uso");
         StdoutCapture output;
@@ -415,7 +424,7 @@ private slots:
         QVERIFY(client.open());
         QTRY_VERIFY(client.showsGrid());
         QVERIFY(client.chooseAndWait(0));
-        QVERIFY(client.edit(0, std::nullopt, u"7"_s, false));
+        QVERIFY(client.edit(0, {.floorText = u"7"_s}));
 
         const std::string error = "Vaga em uso: " + std::string(3 * 1024 * 1024, 'x');
         client.backend.failRequest(DemoEndpoint::ParkingSpaceUpdate, 1, 409, error);
@@ -434,7 +443,7 @@ private slots:
         QVERIFY(client.open());
         QTRY_VERIFY(client.showsGrid());
         QVERIFY(client.chooseAndWait(0));
-        QVERIFY(client.edit(0, std::nullopt, std::nullopt, true));
+        QVERIFY(client.edit(0, {.flipOccupied = true}));
         client.store->remove();
 
         StdoutCapture output;
@@ -456,7 +465,7 @@ private slots:
         const DemoSpace space = client.backend.locations()[0].parkingSpaces[1];
         const qsizetype tile = client.tileOf(QString::fromStdString(space.name));
         const QString shownBefore = client.grid()->tileAccessibleName(tile);
-        QVERIFY(client.edit(tile, std::nullopt, std::nullopt, true));
+        QVERIFY(client.edit(tile, {.flipOccupied = true}));
         QVERIFY(client.grid()->tileAccessibleName(tile) != shownBefore);
 
         QVERIFY(client.chooseAndWait(0));
@@ -516,7 +525,7 @@ private slots:
         const DemoSpace edited = locations[2].parkingSpaces[0];
         const qsizetype tile = client.tileOf(QString::fromStdString(edited.name));
         const QString backendValues = client.grid()->tileAccessibleName(tile);
-        QVERIFY(client.edit(tile, std::nullopt, std::nullopt, true));
+        QVERIFY(client.edit(tile, {.flipOccupied = true}));
         QVERIFY(client.grid()->tileAccessibleName(tile) != backendValues);
 
         client.relay->release(0); // the load started for the last location
@@ -569,13 +578,13 @@ private slots:
         QVERIFY(client.openOnLocation(0));
 
         const auto spaces = client.backend.locations()[0].parkingSpaces;
-        QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[0].name)), std::nullopt, u"1"_s, false));
+        QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[0].name)), {.floorText = u"1"_s}));
 
         StdoutCapture output;
         QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
         QTRY_COMPARE(client.relay->heldCount(), 1);
         // The grid and its dialog stay usable while the update is under way.
-        QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[1].name)), std::nullopt, u"2"_s, false));
+        QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[1].name)), {.floorText = u"2"_s}));
         client.relay->release();
 
         QTRY_VERIFY(client.messageBar()->currentText().startsWith(u"Erro ao salvar alterações: "_s));
@@ -605,7 +614,7 @@ private slots:
         Client client(Client::Route::Held);
         QVERIFY(client.openOnLocation(0));
         const DemoSpace space = client.backend.locations()[0].parkingSpaces[2];
-        QVERIFY(client.edit(client.tileOf(QString::fromStdString(space.name)), std::nullopt, u"5"_s, false));
+        QVERIFY(client.edit(client.tileOf(QString::fromStdString(space.name)), {.floorText = u"5"_s}));
 
         QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
         QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
@@ -631,7 +640,7 @@ private slots:
         Client client(Client::Route::Held);
         QVERIFY(client.openOnLocation(0));
         const auto spaces = client.backend.locations()[0].parkingSpaces;
-        QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[0].name)), std::nullopt, u"5"_s, false));
+        QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[0].name)), {.floorText = u"5"_s}));
 
         QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
         QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
@@ -640,7 +649,7 @@ private slots:
         QTRY_COMPARE(client.messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
 
         const qsizetype later = client.tileOf(QString::fromStdString(spaces[1].name));
-        QVERIFY(client.edit(later, std::nullopt, u"9"_s, false));
+        QVERIFY(client.edit(later, {.floorText = u"9"_s}));
         const QString shown = client.grid()->tileAccessibleName(later);
         client.relay->release(0);
         QTRY_COMPARE(client.messageBar()->waitingCount(), 1);

@@ -1,6 +1,8 @@
+#include "models/floor_text.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/editar_vaga_dialog.h"
-#include "widgets/floor_text.h"
+
+#include "support/typing.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -8,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -43,21 +44,6 @@ void compareSpaces(const ParkingSpaceModel &actual, const ParkingSpaceModel &exp
     QCOMPARE(actual.name(), expected.name());
     QCOMPARE(actual.isOccupied(), expected.isOccupied());
     QCOMPARE(actual.type(), expected.type());
-}
-
-// Types as a keyboard would, also characters that QTest cannot name as keys.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(widget, char(c.unicode()));
-        } else {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(widget, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(widget, &release);
-        }
-    }
 }
 
 // The box of a tile as painted: the rows of the tile's centre column that carry `color`.

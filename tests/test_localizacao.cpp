@@ -7,10 +7,10 @@
 #include "widgets/message_bar.h"
 #include "widgets/screen_stack.h"
 
-#include "platform/key_value_store.h"
-#include "support/memory_store.h"
-#include "support/test_tls.h"
+#include "support/management_screen.h"
+#include "support/screen_controls.h"
 #include "support/typing.h"
+#include "support/ui_client.h"
 
 #include "demo_backend.h"
 
@@ -43,28 +43,23 @@ const QList<std::pair<QString, QString>> formFields{
 
 // The window with the location form on top of the login screen, against the demo backend with its
 // token stored as a login would have left it.
-struct FormClient {
-    DemoBackend backend{TestTls::instance().trustedServer()};
-    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+struct FormClient : BasicUiClient<DemoBackend> {
+    FormClient() { storeToken(QString::fromStdString(backend.token())); }
+
     std::unique_ptr<MyApp> app;
     LocalizacaoCadastro *form = nullptr;
 
     bool open()
     {
-        setBaseUrlForTests(QString::fromStdString(backend.baseUrl()));
-        setupLocator([s = store] { return std::static_pointer_cast<ProtectedStore>(s); });
-        KeyValueStore(*store).set("authToken", backend.token());
-        app = std::make_unique<MyApp>();
-        app->resize(1280, 800);
-        app->show();
-        if (!QTest::qWaitForWindowExposed(app.get()))
+        app = BasicUiClient::open();
+        if (!app)
             return false;
         form = new LocalizacaoCadastro;
         app->frame()->push(form);
         return true;
     }
 
-    QLineEdit *field(const QString &name) const { return form->findChild<QLineEdit *>(name); }
+    QLineEdit *field(const QString &name) const { return ::field(form, name); }
     ScreenStack *stack() const { return app->frame()->stack(); }
 };
 
@@ -141,7 +136,7 @@ private slots:
         QVERIFY(management);
         QVERIFY(!client.form->isVisible());
         // The new screen loads the backend's own locations, and that load is the only request.
-        auto *locations = management->findChild<QComboBox *>(u"locationField"_s);
+        QComboBox *locations = locationField(management);
         const int known = int(client.backend.locations().size());
         QTRY_COMPARE(locations->count(), known);
         for (int i = 0; i < known; ++i)

@@ -2,6 +2,7 @@
 #include "widgets/CaixaDeTextoPersonalizado.h"
 #include "widgets/message_bar.h"
 
+#include "support/typing.h"
 #include "support/ui_client.h"
 
 #include <QLabel>
@@ -20,17 +21,6 @@ namespace {
 
 const QString workedExample = u"Erro no login: Exception: Erro na comunicação com a API: "
                               u"Exception: Erro desconhecido no login"_s;
-
-// Types the text as key presses; keyClicks alone takes ASCII only.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClicks(widget, QString(c));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 ScriptedAnswer json(int status, const std::string &body)
 {

@@ -1,5 +1,5 @@
+#include "models/parking_space_order.h"
 #include "pages/gerenciamentoDeReservas.h"
-#include "pages/parking_space_order.h"
 
 #include <QList>
 #include <QRandomGenerator>

@@ -5,6 +5,7 @@
 
 #include "scripted_backend.h"
 #include "support/memory_store.h"
+#include "support/request_headers.h"
 #include "support/task_wait.h"
 #include "support/test_tls.h"
 
@@ -40,12 +41,6 @@ std::string location(const std::string &id, const std::string &name, const std::
 ParkingSpaceModel space(const QString &id, const QString &type = u"Electric"_s)
 {
     return ParkingSpaceModel(id, -2, u"Vaga 77"_s, true, type);
-}
-
-QString header(const backend_sim::ReceivedRequest &request, const std::string &name)
-{
-    const auto value = request.header(name);
-    return value ? QString::fromStdString(*value) : u"<absent>"_s;
 }
 
 // A loopback port on which nothing listens.
@@ -131,8 +126,8 @@ private slots:
         QCOMPARE(requests.size(), size_t(1));
         QCOMPARE(QString::fromStdString(requests[0].method), u"POST"_s);
         QCOMPARE(QString::fromStdString(requests[0].target), u"/Location/list"_s);
-        QCOMPARE(header(requests[0], "Content-Type"), u"application/json; charset=utf-8"_s);
-        QCOMPARE(header(requests[0], "Authorization"), u"Bearer tok-123"_s);
+        QCOMPARE(headerOf(requests[0], "Content-Type"), std::optional(u"application/json; charset=utf-8"_s));
+        QCOMPARE(headerOf(requests[0], "Authorization"), std::optional(u"Bearer tok-123"_s));
         QCOMPARE(QString::fromStdString(requests[0].body), uR"({"locationIds":[],"includeParkingSpaces":true})"_s);
     }
 
@@ -290,8 +285,8 @@ private slots:
         QCOMPARE(requests.size(), size_t(1));
         QCOMPARE(QString::fromStdString(requests[0].method), u"PATCH"_s);
         QCOMPARE(QString::fromStdString(requests[0].target), u"/ParkingSpace?id=vaga-7"_s);
-        QCOMPARE(header(requests[0], "Content-Type"), u"application/json; charset=utf-8"_s);
-        QCOMPARE(header(requests[0], "Authorization"), u"Bearer tok-123"_s);
+        QCOMPARE(headerOf(requests[0], "Content-Type"), std::optional(u"application/json; charset=utf-8"_s));
+        QCOMPARE(headerOf(requests[0], "Authorization"), std::optional(u"Bearer tok-123"_s));
         QCOMPARE(QString::fromStdString(requests[0].body),
                  uR"({"floor":-2,"parkingSpaceName":"Vaga 77","parkingSpaceType":0,"isOccupied":true})"_s);
     }
@@ -417,7 +412,7 @@ private slots:
         QCOMPARE(requests.size(), size_t(1));
         // "Bearer " and nothing else; the blank at the end of a header value is optional
         // whitespace in HTTP, which the server drops.
-        QCOMPARE(header(requests[0], "Authorization"), u"Bearer"_s);
+        QCOMPARE(headerOf(requests[0], "Authorization"), std::optional(u"Bearer"_s));
     }
 
     // A newer login's token is the one the next call sends.
@@ -433,7 +428,7 @@ private slots:
                                                         : waitForTask(kept.salvarAlteracoes(space(u"s"_s))).failureText();
 
         QCOMPARE(failure, QString());
-        QCOMPARE(header(_backend->requests().at(0), "Authorization"), u"Bearer newer"_s);
+        QCOMPARE(headerOf(_backend->requests().at(0), "Authorization"), std::optional(u"Bearer newer"_s));
     }
 
     void transportFailureIsWrapped_data() { addCallColumn(); }

@@ -15,11 +15,10 @@
 #include "widgets/screen_stack.h"
 #include "widgets/side_menu.h"
 
-#include "platform/key_value_store.h"
-#include "support/combo_pick.h"
-#include "support/memory_store.h"
-#include "support/test_tls.h"
+#include "support/management_screen.h"
+#include "support/screen_controls.h"
 #include "support/typing.h"
+#include "support/ui_client.h"
 
 #include "demo_backend.h"
 
@@ -45,19 +44,13 @@ using backend_sim::DemoEndpoint;
 namespace {
 
 // The window against the demo backend, with an empty token store: nothing is signed in.
-struct Window {
-    DemoBackend backend{TestTls::instance().trustedServer()};
-    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+struct Window : BasicUiClient<DemoBackend> {
     std::unique_ptr<MyApp> app;
 
     bool open()
     {
-        setBaseUrlForTests(QString::fromStdString(backend.baseUrl()));
-        setupLocator([s = store] { return std::static_pointer_cast<ProtectedStore>(s); });
-        app = std::make_unique<MyApp>();
-        app->resize(1280, 800);
-        app->show();
-        return QTest::qWaitForWindowExposed(app.get());
+        app = BasicUiClient::open();
+        return app != nullptr;
     }
 
     ScreenStack *outer() const { return app->frame()->stack(); }
@@ -97,40 +90,6 @@ bool chooseMenuEntry(AdminScreen *screen, const QString &label)
         }
     }
     return false;
-}
-
-QLineEdit *field(QWidget *screen, const QString &name)
-{
-    return screen->findChild<QLineEdit *>(name);
-}
-
-void clickButton(QWidget *screen, const QString &name)
-{
-    QTest::mouseClick(screen->findChild<QPushButton *>(name), Qt::LeftButton);
-}
-
-void clickLink(QWidget *screen, const QString &name)
-{
-    QTest::mouseClick(screen->findChild<LinkLine *>(name), Qt::LeftButton);
-}
-
-QComboBox *locationField(GerenciamentoDeReserva *screen)
-{
-    return screen->findChild<QComboBox *>(u"locationField"_s);
-}
-
-// Picks the drop-down entry once the drop-down has its entries, and waits for the location's grid.
-bool chooseLocation(GerenciamentoDeReserva *screen, int index)
-{
-    QComboBox *combo = locationField(screen);
-    auto *grid = screen->findChild<ListaDeVagas *>(u"listaDeVagas"_s);
-    return QTest::qWaitFor([combo, index] { return combo->count() > index; }, 15000) && pickComboEntry(combo, index)
-           && QTest::qWaitFor([grid] { return grid->isVisible() && grid->tileCount() > 0; }, 15000);
-}
-
-ListaDeVagas *grid(GerenciamentoDeReserva *screen)
-{
-    return screen->findChild<ListaDeVagas *>(u"listaDeVagas"_s);
 }
 
 // What a screen reader does: it acts through the accessible interfaces only.

@@ -1,7 +1,7 @@
-#include "app.h"
 #include "pages/login.h"
 #include "repositories/auth_repository.h"
 #include "services/auth_service.h"
+#include "services/service_locator.h"
 #include "services/storage_service.h"
 #include "widgets/assets.h"
 

@@ -12,6 +12,11 @@
 #include <utility>
 #include <variant>
 
+// The rule for every coroutine here: whatever is awaited is made and named first, and co_await is
+// given that name (co_await std::move(task)), never a call, a temporary or a lambda. GCC 12
+// destroys the temporaries and lambda captures made inside an awaited expression twice. An
+// awaiter that holds nothing to destroy (AnswerReader::whole()) may be made in place.
+//
 // Runs work on a pool thread and resumes the awaiting coroutine on its own thread with the result.
 // A failure thrown by the work is rethrown to the awaiting coroutine as the very same exception,
 // so callers catch it by its own type (QFuture alone would only hand on QException subclasses).
@@ -19,11 +24,9 @@ template<typename Work>
 auto runOffThread(Work work, QThreadPool *pool = QThreadPool::globalInstance())
     -> QCoro::Task<std::invoke_result_t<Work>>
 {
-    // Each lambda is named before co_await: GCC 12 destroys the captures of a lambda made inside
-    // an awaited expression twice. Callers must do the same with the work they pass in.
     using Result = std::invoke_result_t<Work>;
     if constexpr (std::is_void_v<Result>) {
-        auto guarded = [work = std::move(work)]() mutable {
+        auto catching = [work = std::move(work)]() mutable {
             try {
                 work();
                 return std::exception_ptr{};
@@ -31,21 +34,23 @@ auto runOffThread(Work work, QThreadPool *pool = QThreadPool::globalInstance())
                 return std::current_exception();
             }
         };
-        std::exception_ptr failure = co_await QtConcurrent::run(pool, std::move(guarded));
+        QFuture<std::exception_ptr> running = QtConcurrent::run(pool, std::move(catching));
+        std::exception_ptr failure = co_await std::move(running);
         if (failure)
             std::rethrow_exception(failure);
     } else {
         // The outcome travels behind a shared pointer: QFuture hands out copies, and a large result
         // (a whole location list) must be moved, not copied.
         using Outcome = std::variant<std::exception_ptr, Result>;
-        auto guarded = [work = std::move(work)]() mutable {
+        auto catching = [work = std::move(work)]() mutable {
             try {
                 return std::make_shared<Outcome>(std::in_place_index<1>, work());
             } catch (...) {
                 return std::make_shared<Outcome>(std::in_place_index<0>, std::current_exception());
             }
         };
-        auto outcome = co_await QtConcurrent::run(pool, std::move(guarded));
+        QFuture<std::shared_ptr<Outcome>> running = QtConcurrent::run(pool, std::move(catching));
+        std::shared_ptr<Outcome> outcome = co_await std::move(running);
         if (outcome->index() == 0)
             std::rethrow_exception(std::get<0>(*outcome));
         co_return std::get<1>(std::move(*outcome));

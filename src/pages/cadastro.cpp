@@ -3,6 +3,7 @@
 #include "pages/localizacao.h"
 #include "pages/login.h"
 #include "widgets/CaixaDeTextoCadastro.h"
+#include "widgets/brand.h"
 #include "widgets/link_line.h"
 #include "widgets/screen_stack.h"
 #include "widgets/text_field.h"
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 Cadastro::Cadastro(QWidget *parent)
     : QWidget(parent)
@@ -30,11 +33,11 @@ Cadastro::Cadastro(QWidget *parent)
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("cadastroPanel"));
     panel->setFixedSize(350, 500);
-    panel->setStyleSheet(QStringLiteral("#cadastroPanel { border: 2px solid #8DCBC8; border-radius: 0px; }"));
+    panel->setStyleSheet(u"#cadastroPanel { border: 2px solid %1; border-radius: 0px; }"_s.arg(brand::teal.name()));
 
     auto *heading = new QLabel(QStringLiteral("Criar acesso"), panel);
     heading->setObjectName(QStringLiteral("cadastroHeading"));
-    heading->setStyleSheet(QStringLiteral("color: #8DCBC8; font-size: 30px; font-weight: bold;"));
+    heading->setStyleSheet(u"color: %1; font-size: 30px; font-weight: bold;"_s.arg(brand::teal.name()));
 
     auto *nome = new CaixaDeTextoCadastro(QStringLiteral("Nome"), _nomeField, false, panel);
     auto *sobrenome = new CaixaDeTextoCadastro(QStringLiteral("Sobrenome"), _sobrenomeField, false, panel);
@@ -51,11 +54,7 @@ Cadastro::Cadastro(QWidget *parent)
     cadastrar->setObjectName(QStringLiteral("cadastrarButton"));
     cadastrar->setFixedSize(315, 40);
     cadastrar->setCursor(Qt::PointingHandCursor);
-    cadastrar->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; color: #8DCBC8; border: 2px solid #8DCBC8; border-radius: 15px;"
-        " font-size: 14px; }"
-        "QPushButton:hover { background: rgba(141, 203, 200, 30); }"
-        "QPushButton:pressed { background: rgba(141, 203, 200, 70); }"));
+    cadastrar->setStyleSheet(brand::outlinedButtonStyle({.cornerRadius = 15, .fontPixelSize = 14}));
     connect(cadastrar, &QPushButton::clicked, this, [this] { ScreenStack::of(this)->push(new LocalizacaoCadastro); });
 
     auto *link = new LinkLine(QStringLiteral("Já Possui uma conta? "), QStringLiteral("Entre"), panel);

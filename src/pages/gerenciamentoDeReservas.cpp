@@ -1,12 +1,12 @@
 #include "pages/gerenciamentoDeReservas.h"
 
-#include "app.h"
 #include "common/app_exception.h"
 #include "common/off_thread.h"
+#include "models/parking_space_order.h"
 #include "pages/gerencimentoDePremios.h"
 #include "pages/localizacao.h"
-#include "pages/parking_space_order.h"
 #include "repositories/gerenciamentoDeReservasRepository.h"
+#include "services/service_locator.h"
 #include "services/storage_service.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/app_frame.h"
@@ -135,10 +135,7 @@ QWidget *GerenciamentoDeReserva::_buildPanel()
     _salvarButton->setCursor(Qt::PointingHandCursor);
     _salvarButton->setMinimumHeight(40);
     _salvarButton->setStyleSheet(
-        u"QPushButton { background: %1; color: white; border: none; border-radius: 6px; font-size: 14px; padding: 0 24px; }"
-        "QPushButton:hover { background: #9AD3D0; }"
-        "QPushButton:pressed { background: #7BBAB7; }"
-        "QPushButton:focus { border: 2px solid #5E9F9C; }"_s.arg(brand::teal.name()));
+        brand::filledButtonStyle({.cornerRadius = 6, .fontPixelSize = 14, .horizontalPadding = 24}));
     connect(_salvarButton, &QPushButton::clicked, this, &GerenciamentoDeReserva::_saveChanges);
 
     auto *column = new QVBoxLayout(panel);

@@ -35,20 +35,15 @@ QPushButton *brandButton(const QString &text, const QString &objectName)
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
-    button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 0 20px;"
-                          u" font-size: 14px; }"
-                          u"QPushButton:pressed { background: %2; }"_s.arg(brand::teal.name(), brand::teal.darker(115).name()));
+    button->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 4, .fontPixelSize = 14, .horizontalPadding = 20}));
     return button;
 }
 
 } // namespace
 
-GerenciamentoDePremios::GerenciamentoDePremios(QWidget *parent) : QWidget(parent), _frame(new AppFrame)
+GerenciamentoDePremios::GerenciamentoDePremios(QWidget *parent) : FrameHost(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_frame);
-    _frame->push(new HomeGerenciamentoDePremios);
+    frame()->push(new HomeGerenciamentoDePremios);
 }
 
 HomeGerenciamentoDePremios::HomeGerenciamentoDePremios(QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/admin_screen.h"
+#include "widgets/app_frame.h"
 #include "widgets/prize_card.h"
 
 #include <QList>
@@ -8,7 +9,6 @@
 
 #include <vector>
 
-class AppFrame;
 class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
@@ -17,16 +17,11 @@ class QVBoxLayout;
 // The page the side menus open for prizes: a frame of its own, with its own screen stack and
 // message bar, whose first screen is HomeGerenciamentoDePremios. Screens opened from that
 // screen's menu go onto this nested stack.
-class GerenciamentoDePremios : public QWidget {
+class GerenciamentoDePremios : public FrameHost {
     Q_OBJECT
 
 public:
     explicit GerenciamentoDePremios(QWidget *parent = nullptr);
-
-    AppFrame *frame() const { return _frame; }
-
-private:
-    AppFrame *_frame;
 };
 
 // The prize list: five fields, "Adicionar Produto", one card per prize, the counter and

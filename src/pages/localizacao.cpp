@@ -70,10 +70,7 @@ QWidget *LocalizacaoCadastro::_buildBody()
     cadastrar->setObjectName(u"cadastrar"_s);
     cadastrar->setCursor(Qt::PointingHandCursor);
     cadastrar->setFixedSize(CaixaDeTextoCadastro::defaultWidth, 40);
-    cadastrar->setStyleSheet(u"QPushButton { background: transparent; color: %1; border: 2px solid %1; border-radius: 15px;"
-                             u" font-size: 14px; }"
-                             u"QPushButton:hover { background: rgba(141, 203, 200, 30); }"
-                             u"QPushButton:pressed { background: rgba(141, 203, 200, 70); }"_s.arg(brand::teal.name()));
+    cadastrar->setStyleSheet(brand::outlinedButtonStyle({.cornerRadius = 15, .fontPixelSize = 14}));
     connect(cadastrar, &QPushButton::clicked, this, &LocalizacaoCadastro::_cadastrar);
 
     auto *column = new QVBoxLayout(panel);

@@ -1,10 +1,10 @@
 #include "pages/login.h"
 
-#include "app.h"
 #include "common/app_exception.h"
 #include "pages/cadastro.h"
 #include "pages/gerenciamentoDeReservas.h"
 #include "services/auth_service.h"
+#include "services/service_locator.h"
 #include "widgets/CaixaDeTextoPersonalizado.h"
 #include "widgets/app_frame.h"
 #include "widgets/assets.h"
@@ -117,11 +117,7 @@ QWidget *Login::_buildFormPane()
     _loginButton->setAccessibleName(QStringLiteral("Login"));
     _loginButton->setFixedSize(350, 45);
     _loginButton->setCursor(Qt::PointingHandCursor);
-    _loginButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #8DCBC8; color: white; border: none; border-radius: 15px; font-size: 16px; }"
-        "QPushButton:hover { background: #9AD3D0; }"
-        "QPushButton:pressed { background: #7BBAB7; }"
-        "QPushButton:focus { border: 2px solid #5E9F9C; }"));
+    _loginButton->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 15, .fontPixelSize = 16}));
     connect(_loginButton, &QPushButton::clicked, this, &Login::_login);
     _spinner = new Spinner(brand::white, 24, _loginButton);
     _spinner->setObjectName(QStringLiteral("loginSpinner"));
@@ -185,7 +181,9 @@ QCoro::Task<> Login::_login()
     QPointer<Login> self(this);
     std::exception_ptr failure;
     try {
-        co_await service->login(email, senha);
+        // Named before co_await: see the rule at runOffThread (common/off_thread.h).
+        QCoro::Task<> attempt = service->login(email, senha);
+        co_await std::move(attempt);
     } catch (...) {
         failure = std::current_exception();
     }

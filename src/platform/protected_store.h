@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,3 +20,7 @@ public:
     // Removes the stored bytes; removing nothing is fine. Throws StoreError.
     virtual void remove() = 0;
 };
+
+// The protected store of this operating system, opened with its default options. Each system's
+// folder under platform/ defines it; CMake builds the one of the target system.
+std::shared_ptr<ProtectedStore> openDefaultProtectedStore();

@@ -34,9 +34,8 @@ std::variant<UserModel, std::exception_ptr> userRecordOf(JsonObject &object)
 
 QCoro::Task<UserModel> sendLogin(QUrl url, QString email, QString password, std::shared_ptr<StorageService> storage)
 {
-    // Every awaited task is named first: GCC 12 destroys temporaries and lambda captures made inside
-    // an awaited expression twice.
-    QCoro::Task<BackendAnswer> sending = exchange(loginEndpoint, std::move(url), loginBody(email, password), std::nullopt);
+    // Every awaited task is named first: see the rule at runOffThread (common/off_thread.h).
+    QCoro::Task<BackendAnswer> sending = callEndpoint(loginEndpoint, std::move(url), loginBody(email, password), std::nullopt);
     BackendAnswer answer = co_await std::move(sending);
     auto read = [answer = std::move(answer)] { return readLoginAnswer(answer); };
     QCoro::Task<LoginAnswer> reading = runOffThread(std::move(read));
@@ -73,6 +72,6 @@ QCoro::Task<UserModel> AuthRepository::login(QString email, QString password)
 {
     // Everything the call needs is taken before its first wait.
     const QUrl url = joinUrl(_baseUrl, u"Login"_s);
-    QCoro::Task<UserModel> call = guarded(sendLogin(url, std::move(email), std::move(password), _storageService));
+    QCoro::Task<UserModel> call = wrapCommunicationFailures(sendLogin(url, std::move(email), std::move(password), _storageService));
     co_return co_await std::move(call);
 }

@@ -3,7 +3,6 @@
 #include "common/no_sign_on.h"
 #include "common/off_thread.h"
 #include "repositories/answer_reader.h"
-#include "repositories/body_charset.h"
 #include "repositories/json_answer.h"
 #include "services/storage_service.h"
 
@@ -11,11 +10,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include <memory>
 #include <stdexcept>
-#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -74,7 +73,9 @@ QByteArray compactJsonBody(const nlohmann::ordered_json &body)
 
 QCoro::Task<QString> requireToken(StorageService &storage)
 {
-    std::optional<QString> token = co_await storage.getToken();
+    // Named before co_await: see the rule at runOffThread (common/off_thread.h).
+    QCoro::Task<std::optional<QString>> reading = storage.getToken();
+    std::optional<QString> token = co_await std::move(reading);
     if (!token)
         throw AppException(u"Usuário não autenticado"_s);
     co_return *std::move(token);
@@ -119,24 +120,6 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
     co_return answer;
 }
 
-std::string bodyText(const BackendAnswer &answer)
-{
-    return decodeBody(std::string_view(answer.body.constData(), size_t(answer.body.size())),
-                      charsetOfContentType(answer.contentType));
-}
-
-simdjson::padded_string_view paddedBodyText(const BackendAnswer &answer, std::string &storage)
-{
-    const std::string_view bytes(answer.body.constData(), size_t(answer.body.size()));
-    const BodyCharset charset = charsetOfContentType(answer.contentType);
-    // Only the padding is read past the bytes, never written: a body shared with others may be read.
-    const size_t room = size_t(roomAfter(answer.body));
-    if (room >= simdjson::SIMDJSON_PADDING && isOwnUtf8Text(bytes, charset))
-        return simdjson::padded_string_view(bytes.data(), bytes.size(), bytes.size() + room);
-    storage = decodeBody(bytes, charset);
-    return simdjson::padded_string_view(storage.data(), storage.size(), storage.capacity());
-}
-
 void throwErrorAnswer(const BackendAnswer &answer, const BackendEndpoint &endpoint)
 {
     const std::unique_ptr<JsonAnswer> json = parseJsonAnswer(answer);
@@ -145,11 +128,10 @@ void throwErrorAnswer(const BackendAnswer &answer, const BackendEndpoint &endpoi
     throw AppException(endpoint.errorPrefix + error.value_or(endpoint.fallbackText));
 }
 
-QCoro::Task<BackendAnswer> exchange(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
-                                    std::optional<QString> bearerToken)
+QCoro::Task<BackendAnswer> callEndpoint(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
+                                        std::optional<QString> bearerToken)
 {
-    // Arguments and work are named before co_await: GCC 12 destroys temporaries and lambda
-    // captures made inside an awaited expression twice.
+    // Arguments, tasks and work are named before co_await: see the rule at runOffThread (common/off_thread.h).
     const AnswerLimit limit{endpoint.successStatus, endpoint.maxAnswerBytes, maxErrorAnswerBytes};
     QCoro::Task<BackendAnswer> sending =
         sendRequest(endpoint.method, std::move(url), std::move(jsonBody), std::move(bearerToken), limit);
@@ -158,7 +140,8 @@ QCoro::Task<BackendAnswer> exchange(BackendEndpoint endpoint, QUrl url, QByteArr
         co_return answer;
     // An error body can be as large as any answer: it is decoded off the UI thread.
     auto readError = [answer = std::move(answer), endpoint = std::move(endpoint)] { throwErrorAnswer(answer, endpoint); };
-    co_await runOffThread(std::move(readError));
+    QCoro::Task<> reading = runOffThread(std::move(readError));
+    co_await std::move(reading);
     throw std::logic_error("throwErrorAnswer returned");
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/app_exception.h"
 #include "repositories/answer_reader.h"
+#include "repositories/backend_answer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,7 +13,7 @@
 
 #include <QCoroTask>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <exception>
 #include <optional>
@@ -21,9 +22,6 @@
 #include <utility>
 
 class StorageService;
-namespace simdjson {
-class padded_string_view;
-}
 
 // The most body bytes of an answer that is small by nature: a login answer, an update's answer,
 // and every error answer, whatever the endpoint. A longer one fails as a transport failure.
@@ -36,13 +34,6 @@ struct BackendEndpoint {
     QString errorPrefix; // put before the "error" text of an error answer ("" for the login)
     QString fallbackText; // stands for "error" when the member is absent or null
     qint64 maxAnswerBytes = maxErrorAnswerBytes; // the most body bytes of the success answer
-};
-
-// The whole answer, received before anything is read from it.
-struct BackendAnswer {
-    int status = 0;
-    std::optional<QByteArray> contentType; // the Content-Type header as received, if any
-    QByteArray body;
 };
 
 // The client's base URL followed by the endpoint path, joined as text with no separator of its own.
@@ -71,16 +62,6 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
                                        std::optional<QString> bearerToken,
                                        AnswerLimit limit = {200, maxErrorAnswerBytes, maxErrorAnswerBytes});
 
-// The answer's body text, decoded by the charset of its Content-Type and returned as UTF-8.
-// The string's capacity leaves room for simdjson's padding, so it can be parsed in place.
-// Throws MediaTypeError or CharsetError.
-std::string bodyText(const BackendAnswer &answer);
-
-// The answer's body text as bodyText gives it, ready for simdjson. A body that already is its own
-// UTF-8 text, in a buffer with room for simdjson's padding after it, is shown where it stands and
-// storage is left empty; any other is decoded into storage. Throws as bodyText does.
-simdjson::padded_string_view paddedBodyText(const BackendAnswer &answer, std::string &storage);
-
 // The failure of an answer whose status is not the endpoint's success status: the body is decoded
 // and parsed, and its "error" member (or the fallback) makes AppException(errorPrefix + text).
 // A body that is not JSON, or not an object, throws that failure instead.
@@ -89,16 +70,15 @@ simdjson::padded_string_view paddedBodyText(const BackendAnswer &answer, std::st
 // Sends the endpoint's request and returns the answer when its status is the success status;
 // throws the error answer's failure otherwise.
 // The error answer is decoded and parsed on a pool thread.
-QCoro::Task<BackendAnswer> exchange(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
-                                    std::optional<QString> bearerToken);
+QCoro::Task<BackendAnswer> callEndpoint(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
+                                        std::optional<QString> bearerToken);
 
 // AppException("Erro na comunicação com a API: " + the text form of the caught failure).
 AppException communicationFailure(const std::exception_ptr &caught);
 
-// Awaits a call's guarded block: whatever it throws reaches the caller wrapped by
-// communicationFailure.
+// Awaits a call: whatever it throws reaches the caller wrapped by communicationFailure.
 template<typename T>
-QCoro::Task<T> guarded(QCoro::Task<T> block)
+QCoro::Task<T> wrapCommunicationFailures(QCoro::Task<T> block)
 {
     std::exception_ptr caught;
     try {

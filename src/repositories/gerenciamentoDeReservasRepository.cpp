@@ -2,6 +2,7 @@
 
 #include "common/off_thread.h"
 #include "models/strict_json.h"
+#include "repositories/backend_answer.h"
 #include "repositories/backend_call.h"
 #include "services/storage_service.h"
 
@@ -33,11 +34,10 @@ QByteArray updateBody(const ParkingSpaceModel &space, int typeCode)
     return compactJsonBody(body);
 }
 
-// Every awaited task and off-thread work is named first: GCC 12 destroys temporaries and lambda
-// captures made inside an awaited expression twice.
+// Every awaited task and off-thread work is named first: see the rule at runOffThread (common/off_thread.h).
 QCoro::Task<std::vector<LocationModel>> fetchLocations(QUrl url, QString token, std::function<void()> onAnswer)
 {
-    QCoro::Task<BackendAnswer> sending = exchange(locationListEndpoint, std::move(url), locationListBody(), std::move(token));
+    QCoro::Task<BackendAnswer> sending = callEndpoint(locationListEndpoint, std::move(url), locationListBody(), std::move(token));
     BackendAnswer answer = co_await std::move(sending);
     if (onAnswer)
         onAnswer();
@@ -48,7 +48,7 @@ QCoro::Task<std::vector<LocationModel>> fetchLocations(QUrl url, QString token, 
 
 QCoro::Task<> sendUpdate(QUrl url, ParkingSpaceModel space, int typeCode, QString token)
 {
-    QCoro::Task<BackendAnswer> sending = exchange(updateEndpoint, std::move(url), updateBody(space, typeCode), std::move(token));
+    QCoro::Task<BackendAnswer> sending = callEndpoint(updateEndpoint, std::move(url), updateBody(space, typeCode), std::move(token));
     co_await std::move(sending);
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<std::vector<LocationModel>> ReservaRepository::getLocations(std::fun
     const std::shared_ptr<StorageService> storage = _storageService;
     QCoro::Task<QString> reading = requireToken(*storage);
     QString token = co_await std::move(reading);
-    QCoro::Task<std::vector<LocationModel>> call = guarded(fetchLocations(url, std::move(token), std::move(onAnswer)));
+    QCoro::Task<std::vector<LocationModel>> call = wrapCommunicationFailures(fetchLocations(url, std::move(token), std::move(onAnswer)));
     co_return co_await std::move(call);
 }
 
@@ -79,7 +79,7 @@ QCoro::Task<> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space) const
     const std::shared_ptr<StorageService> storage = _storageService;
     QCoro::Task<QString> reading = requireToken(*storage);
     QString token = co_await std::move(reading);
-    QCoro::Task<> call = guarded(sendUpdate(url, std::move(space), typeCode, std::move(token)));
+    QCoro::Task<> call = wrapCommunicationFailures(sendUpdate(url, std::move(space), typeCode, std::move(token)));
     co_await std::move(call);
 }
 

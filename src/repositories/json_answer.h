@@ -3,7 +3,7 @@
 // Reading an answer's body as JSON with simdjson.
 
 #include "models/strict_json.h"
-#include "repositories/backend_call.h"
+#include "repositories/backend_answer.h"
 
 #include <QString>
 

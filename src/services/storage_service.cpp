@@ -26,18 +26,24 @@ QThreadPool &storeThread()
 
 StorageService::StorageService(std::shared_ptr<ProtectedStore> storage) : _storage(std::move(storage)) {}
 
+std::shared_ptr<ProtectedStore> StorageService::defaultStorage()
+{
+    return openDefaultProtectedStore();
+}
+
 QCoro::Task<> StorageService::saveToken(QString token)
 {
-    // The work is made before co_await: GCC 12 destroys the captures of a lambda made inside the
-    // awaited expression twice.
+    // Named before co_await: see the rule at runOffThread (common/off_thread.h).
     auto work = [storage = _storage, value = token.toStdString()] { KeyValueStore(*storage).set(authTokenKey, value); };
-    co_await runOffThread(std::move(work), &storeThread());
+    QCoro::Task<> saving = runOffThread(std::move(work), &storeThread());
+    co_await std::move(saving);
 }
 
 QCoro::Task<std::optional<QString>> StorageService::getToken()
 {
     auto work = [storage = _storage] { return KeyValueStore(*storage).get(authTokenKey); };
-    const std::optional<std::string> value = co_await runOffThread(std::move(work), &storeThread());
+    QCoro::Task<std::optional<std::string>> reading = runOffThread(std::move(work), &storeThread());
+    const std::optional<std::string> value = co_await std::move(reading);
     if (!value)
         co_return std::nullopt;
     co_return QString::fromStdString(*value);

@@ -1,9 +1,12 @@
 #include "widgets/CaixaDeTextoPersonalizado.h"
 
+#include "widgets/brand.h"
 #include "widgets/text_field_style.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+
+using namespace Qt::StringLiterals;
 
 CaixaDeTextoPersonalizado::CaixaDeTextoPersonalizado(const QString &hintText, QLineEdit *controller,
                                                      bool obscureText, QWidget *parent)
@@ -14,8 +17,8 @@ CaixaDeTextoPersonalizado::CaixaDeTextoPersonalizado(const QString &hintText, QL
 {
     setObjectName(QStringLiteral("caixaDeTextoPersonalizado"));
     setFixedSize(defaultWidth, boxHeight);
-    setStyleSheet(QStringLiteral("#caixaDeTextoPersonalizado { border: 2px solid #8DCBC8; border-radius: 15px;"
-                                 " background: white; }"));
+    setStyleSheet(u"#caixaDeTextoPersonalizado { border: 2px solid %1; border-radius: 15px; background: white; }"_s.arg(
+        brand::teal.name()));
 
     prepareBoxField(*_controller, hintText, obscureText);
     QPalette palette = _controller->palette();

@@ -132,7 +132,7 @@ ListaDeVagas::ListaDeVagas(const Vagas *vagas, OnVagaEditada onVagaEditada, QWid
     , _occupiedIcon(materialIcon(carIconName(true), Qt::white, iconPixelSize))
     , _freeIcon(materialIcon(carIconName(false), Qt::white, iconPixelSize))
 {
-    installListaDeVagasAccessibility();
+    installTileGridAccessibility();
     setObjectName(u"listaDeVagas"_s);
     setAccessibleName(u"Vagas"_s);
     setFrameShape(QFrame::NoFrame);
@@ -401,7 +401,7 @@ void ListaDeVagas::_setCurrentTile(qsizetype index)
     else if (bottom > bar->value() + viewport()->height())
         bar->setValue(bottom - viewport()->height());
     viewport()->update();
-    notifyCurrentTile(this, _currentTile);
+    notifyCurrentTile(this, int(_currentTile - visibleTiles().first));
 }
 
 void ListaDeVagas::_showEditDialog(const ParkingSpaceModel &space)

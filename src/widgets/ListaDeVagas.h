@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ParkingSpaceModel.h"
+#include "widgets/lista_de_vagas_accessible.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -19,7 +20,7 @@
 //
 // A click on a tile's name, box or word opens the dialog "Editar Vaga" for that space; its
 // "Salvar" hands the edited record to the current onVagaEditada.
-class ListaDeVagas : public QAbstractScrollArea {
+class ListaDeVagas : public QAbstractScrollArea, public TileGridAccess {
     Q_OBJECT
 
 public:
@@ -39,17 +40,17 @@ public:
     // A redraw of the screen: the grid takes the inputs of its latest configuration and repaints.
     void redraw(const Vagas *vagas, OnVagaEditada onVagaEditada);
 
-    qsizetype tileCount() const;
+    qsizetype tileCount() const override;
     // The tile's cell in viewport coordinates, whether in view or not.
-    QRect tileRect(qsizetype index) const;
+    QRect tileRect(qsizetype index) const override;
     // The tiles that intersect the viewport, as [first, last); empty when there are none.
-    std::pair<qsizetype, qsizetype> visibleTiles() const;
+    std::pair<qsizetype, qsizetype> visibleTiles() const override;
     // The tile's name, type and state in words, for screen readers.
-    QString tileAccessibleName(qsizetype index) const;
+    QString tileAccessibleName(qsizetype index) const override;
     // Opens the edit dialog for the tile at that index, as a click on it does.
-    void openTile(qsizetype index);
+    void openTile(qsizetype index) override;
     // The tile the keyboard acts on (arrows move it, Enter or Space opens it), or -1.
-    qsizetype currentTile() const { return _currentTile; }
+    qsizetype currentTile() const override { return _currentTile; }
 
     static QColor _getColor(const QString &type);
 

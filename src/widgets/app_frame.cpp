@@ -1,5 +1,6 @@
 #include "widgets/app_frame.h"
 
+#include "widgets/ancestor.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_stack.h"
 
@@ -20,11 +21,7 @@ AppFrame::AppFrame(QWidget *parent)
 
 AppFrame *AppFrame::of(const QWidget *widget)
 {
-    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
-        if (auto *frame = qobject_cast<AppFrame *>(w))
-            return frame;
-    }
-    return nullptr;
+    return nearestAncestor<AppFrame>(widget);
 }
 
 void AppFrame::push(QWidget *screen)
@@ -35,4 +32,13 @@ void AppFrame::push(QWidget *screen)
 void AppFrame::showMessage(const QString &text)
 {
     _messageBar->showMessage(text);
+}
+
+FrameHost::FrameHost(QWidget *parent)
+    : QWidget(parent)
+    , _frame(new AppFrame(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_frame);
 }

@@ -34,3 +34,18 @@ private:
     ScreenStack *_stack;
     MessageBar *_messageBar;
 };
+
+// A widget that is nothing but a frame: the window's root (MyApp) and the prize page. The class
+// that derives from it pushes the frame's first screen.
+class FrameHost : public QWidget {
+    Q_OBJECT
+
+public:
+    AppFrame *frame() const { return _frame; }
+
+protected:
+    explicit FrameHost(QWidget *parent = nullptr);
+
+private:
+    AppFrame *_frame;
+};

@@ -1,7 +1,7 @@
 #include "widgets/editar_vaga_dialog.h"
 
+#include "models/floor_text.h"
 #include "widgets/drop_down.h"
-#include "widgets/floor_text.h"
 #include "widgets/space_type_style.h"
 #include "widgets/text_field.h"
 

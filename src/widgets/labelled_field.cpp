@@ -1,5 +1,6 @@
 #include "widgets/labelled_field.h"
 
+#include "widgets/brand.h"
 #include "widgets/text_field.h"
 
 #include <QEvent>
@@ -10,7 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor brandTeal(0xFF8DCBC8);
 constexpr int labelInset = 12;  // where the label starts along the top edge
 constexpr int labelPadding = 4; // gap in the outline on either side of the label
 } // namespace
@@ -57,12 +57,12 @@ void LabelledField::paintEvent(QPaintEvent *)
     QPainterPath whole;
     whole.addRect(rect());
     painter.setClipPath(whole.subtracted(gap));
-    painter.setPen(QPen(brandTeal, penWidth));
+    painter.setPen(QPen(brand::teal, penWidth));
     painter.drawPath(border);
     painter.setClipping(false);
 
     painter.setFont(_labelFont);
-    painter.setPen(_lineEdit->hasFocus() ? brandTeal.darker(140) : QColor(0xFF616161));
+    painter.setPen(_lineEdit->hasFocus() ? brand::teal.darker(140) : QColor(0xFF616161));
     // One pixel of slack: the advance is rounded, and eliding at the exact width cuts the last letter.
     const QRect labelRect(labelInset, 0, labelWidth + 1, metrics.height());
     painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(_label, Qt::ElideRight, labelWidth + 1));

@@ -1,17 +1,27 @@
 #include "widgets/lista_de_vagas_accessible.h"
 
-#include "widgets/ListaDeVagas.h"
 #include "widgets/item_accessible.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 
 namespace {
+
+TileGridAccess *tileGridOf(QWidget *widget)
+{
+    return dynamic_cast<TileGridAccess *>(widget);
+}
+
+QWidget *viewportOf(QWidget *widget)
+{
+    return static_cast<QAbstractScrollArea *>(widget)->viewport();
+}
 
 // One tile. It holds the grid and the tile's position, and reads everything else live, so it
 // stays right across redraws; it is invalid once its position lies beyond the grid's spaces.
 class TileAccessible : public ItemAccessible {
 public:
-    TileAccessible(ListaDeVagas *grid, qsizetype index) : ItemAccessible(grid), _index(index) {}
+    TileAccessible(QWidget *grid, qsizetype index) : ItemAccessible(grid), _index(index) {}
 
     qsizetype index() const { return _index; }
 
@@ -28,7 +38,7 @@ public:
         if (!isValid())
             return {};
         const QRect cell = grid()->tileRect(_index);
-        return QRect(grid()->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        return QRect(viewportOf(owner())->mapToGlobal(cell.topLeft()), cell.size());
     }
 
     QAccessible::State state() const override
@@ -38,8 +48,8 @@ public:
         state.invisible = !isValid();
         state.offscreen = _index < first || _index >= last;
         state.focusable = true;
-        state.focused = isValid() && grid()->hasFocus() && grid()->currentTile() == _index;
-        state.disabled = isValid() && !grid()->isEnabled();
+        state.focused = isValid() && owner()->hasFocus() && grid()->currentTile() == _index;
+        state.disabled = isValid() && !owner()->isEnabled();
         return state;
     }
 
@@ -51,24 +61,24 @@ public:
     }
 
 private:
-    ListaDeVagas *grid() const { return static_cast<ListaDeVagas *>(owner()); }
+    TileGridAccess *grid() const { return tileGridOf(owner()); }
 
     qsizetype _index;
 };
 
-class ListaDeVagasAccessible : public QAccessibleWidget {
+class TileGridAccessible : public QAccessibleWidget {
 public:
-    explicit ListaDeVagasAccessible(ListaDeVagas *grid) : QAccessibleWidget(grid, QAccessible::List) {}
+    explicit TileGridAccessible(QWidget *grid) : QAccessibleWidget(grid, QAccessible::List) {}
 
     int childCount() const override
     {
-        const auto [first, last] = grid()->visibleTiles();
+        const auto [first, last] = visibleTiles();
         return int(last - first);
     }
 
     QAccessibleInterface *child(int index) const override
     {
-        const auto [first, last] = grid()->visibleTiles();
+        const auto [first, last] = visibleTiles();
         if (index < 0 || first + index >= last)
             return nullptr;
         return tile(first + index);
@@ -77,7 +87,7 @@ public:
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         const auto *tileChild = dynamic_cast<const TileAccessible *>(child);
-        const auto [first, last] = grid()->visibleTiles();
+        const auto [first, last] = visibleTiles();
         if (!tileChild || tileChild->index() < first || tileChild->index() >= last)
             return -1;
         return int(tileChild->index() - first);
@@ -85,8 +95,8 @@ public:
 
     QAccessibleInterface *childAt(int x, int y) const override
     {
-        const QPoint point = grid()->viewport()->mapFromGlobal(QPoint(x, y));
-        const auto [first, last] = grid()->visibleTiles();
+        const QPoint point = viewportOf(widget())->mapFromGlobal(QPoint(x, y));
+        const auto [first, last] = visibleTiles();
         for (qsizetype i = first; i < last; ++i) {
             if (grid()->tileRect(i).contains(point))
                 return tile(i);
@@ -95,11 +105,18 @@ public:
     }
 
 private:
-    ListaDeVagas *grid() const { return static_cast<ListaDeVagas *>(widget()); }
+    TileGridAccess *grid() const { return tileGridOf(widget()); }
+
+    // None while the grid is being destroyed.
+    std::pair<qsizetype, qsizetype> visibleTiles() const
+    {
+        const TileGridAccess *tiles = grid();
+        return tiles ? tiles->visibleTiles() : std::pair<qsizetype, qsizetype>{0, 0};
+    }
 
     QAccessibleInterface *tile(qsizetype index) const
     {
-        return _tiles.get(index, [this, index] { return new TileAccessible(grid(), index); });
+        return _tiles.get(index, [this, index] { return new TileAccessible(widget(), index); });
     }
 
     mutable ItemInterfaces<qsizetype> _tiles;
@@ -107,12 +124,19 @@ private:
 
 } // namespace
 
-void installListaDeVagasAccessibility()
+void installTileGridAccessibility()
 {
-    installAccessibleInterface<ListaDeVagas, ListaDeVagasAccessible>();
+    static const bool installed = [] {
+        QAccessible::installFactory([](const QString &, QObject *object) -> QAccessibleInterface * {
+            auto *area = qobject_cast<QAbstractScrollArea *>(object);
+            return area && tileGridOf(area) ? new TileGridAccessible(area) : nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
-void notifyTilesChanged(ListaDeVagas *grid)
+void notifyTilesChanged(QWidget *grid)
 {
     if (!QAccessible::isActive())
         return;
@@ -120,12 +144,11 @@ void notifyTilesChanged(ListaDeVagas *grid)
     QAccessible::updateAccessibility(&event);
 }
 
-void notifyCurrentTile(ListaDeVagas *grid, qsizetype index)
+void notifyCurrentTile(QWidget *grid, int visiblePosition)
 {
     if (!QAccessible::isActive())
         return;
-    const qsizetype first = grid->visibleTiles().first;
     QAccessibleEvent event(grid, QAccessible::Focus);
-    event.setChild(int(index - first));
+    event.setChild(visiblePosition);
     QAccessible::updateAccessibility(&event);
 }

@@ -101,9 +101,10 @@ QCoro::Task<> RemotePicture::_decode(QByteArray bytes)
 {
     const QPointer<RemotePicture> self(this);
     const QSize target = _size * devicePixelRatioF();
-    // Named before co_await: see runOffThread.
+    // Named before co_await: see the rule at runOffThread (common/off_thread.h).
     auto decode = [bytes = std::move(bytes), target] { return decodeScaled(bytes, target); };
-    const QImage image = co_await runOffThread(std::move(decode));
+    QCoro::Task<QImage> decoding = runOffThread(std::move(decode));
+    const QImage image = co_await std::move(decoding);
     if (!self)
         co_return;
     if (image.isNull())

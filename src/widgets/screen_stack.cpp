@@ -1,5 +1,7 @@
 #include "widgets/screen_stack.h"
 
+#include "widgets/ancestor.h"
+
 ScreenStack::ScreenStack(QWidget *parent)
     : QStackedWidget(parent)
 {
@@ -8,11 +10,7 @@ ScreenStack::ScreenStack(QWidget *parent)
 
 ScreenStack *ScreenStack::of(const QWidget *widget)
 {
-    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
-        if (auto *stack = qobject_cast<ScreenStack *>(w))
-            return stack;
-    }
-    return nullptr;
+    return nearestAncestor<ScreenStack>(widget);
 }
 
 void ScreenStack::push(QWidget *screen)

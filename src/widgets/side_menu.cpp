@@ -1,5 +1,6 @@
 #include "widgets/side_menu.h"
 
+#include "widgets/brand.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int dimAlpha = 138; // black at 54 %, as a modal scrim
@@ -25,14 +28,13 @@ SideMenu::SideMenu(QWidget *screen)
     _panel->setAutoFillBackground(true);
     // Clicks on the panel's empty part must not count as clicks outside it.
     _panel->setAttribute(Qt::WA_NoMousePropagation);
-    _panel->setStyleSheet(QStringLiteral(
-        "#sideMenuPanel { background: white; }"
-        "#sideMenuHeader { background: #8DCBC8; }"
-        "#sideMenuHeaderText { color: white; font-size: 24px; }"
-        "QPushButton { text-align: left; padding: 0 16px; border: none; background: transparent; }"
-        "QPushButton:hover { background: rgba(0, 0, 0, 20); }"
-        "QPushButton:pressed { background: rgba(0, 0, 0, 40); }"
-        "QPushButton:focus { background: rgba(0, 0, 0, 30); }"));
+    _panel->setStyleSheet(u"#sideMenuPanel { background: white; }"
+                          u"#sideMenuHeader { background: %1; }"
+                          u"#sideMenuHeaderText { color: white; font-size: 24px; }"
+                          u"QPushButton { text-align: left; padding: 0 16px; border: none; background: transparent; }"
+                          u"QPushButton:hover { background: rgba(0, 0, 0, 20); }"
+                          u"QPushButton:pressed { background: rgba(0, 0, 0, 40); }"
+                          u"QPushButton:focus { background: rgba(0, 0, 0, 30); }"_s.arg(brand::teal.name()));
 
     auto *header = new QWidget(_panel);
     header->setObjectName(QStringLiteral("sideMenuHeader"));

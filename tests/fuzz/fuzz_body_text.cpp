@@ -4,6 +4,7 @@
 // shape of the body's buffer, and its padding lies inside the buffer.
 
 #include "common/app_exception.h"
+#include "repositories/backend_answer.h"
 #include "repositories/body_charset.h"
 
 #include "fuzz_input.h"

@@ -2,7 +2,7 @@
 // that puts them in the order of compareSpaceNames wherever that order is consistent, or the load
 // fails with NameOrderError; sorting spaces in place keeps every space.
 
-#include "pages/parking_space_order.h"
+#include "models/parking_space_order.h"
 
 #include "fuzz_input.h"
 

@@ -2,7 +2,7 @@
 // ignored, one optional sign, decimal digits or hexadecimal ones after 0x or 0X, within the signed
 // 64-bit range; anything else reads as 0.
 
-#include "widgets/floor_text.h"
+#include "models/floor_text.h"
 
 #include "fuzz_input.h"
 

@@ -3,7 +3,7 @@
 // Turns a fuzzer's bytes into the inputs of the functions under test, so that every target reads
 // them the same way.
 
-#include "repositories/backend_call.h"
+#include "repositories/backend_answer.h"
 
 #include <QByteArray>
 

@@ -7,6 +7,7 @@
 
 #include "app.h"
 #include "platform/key_value_store.h"
+#include "services/service_locator.h"
 #include "support/held_relay.h"
 #include "support/memory_store.h"
 #include "support/test_tls.h"

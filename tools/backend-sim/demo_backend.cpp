@@ -111,6 +111,7 @@ struct DemoBackend::Impl {
         std::string error;
     };
 
+    DemoBackend &owner;
     const std::string token = randomToken();
     mutable std::mutex mutex;
     std::vector<DemoLocation> locations;
@@ -118,16 +119,14 @@ struct DemoBackend::Impl {
     // The answer to a request for every location with its spaces, made once per state of the data:
     // a list of a million spaces takes seconds to write and is served without a copy.
     std::shared_ptr<const std::string> wholeList;
-    std::vector<ReceivedRequest> requests;
     std::map<DemoEndpoint, int> counts;
     std::vector<PlannedFailure> failures;
-    LoopbackServer server;
 
-    Impl(const std::optional<TlsFiles> &tls, int port)
-        : server(tls, port)
+    explicit Impl(DemoBackend &backend)
+        : owner(backend)
     {
         resetLocked();
-        auto &routes = server.routes();
+        auto &routes = owner.server().routes();
         routes.Put("/Login", handlerFor(DemoEndpoint::Login));
         routes.Post("/Location/list", handlerFor(DemoEndpoint::LocationList));
         routes.Patch("/ParkingSpace", handlerFor(DemoEndpoint::ParkingSpaceUpdate));
@@ -135,7 +134,7 @@ struct DemoBackend::Impl {
         const auto unknownRoute = [this](const httplib::Request &request, httplib::Response &response) {
             {
                 const std::lock_guard lock(mutex);
-                requests.push_back(LoopbackServer::received(request));
+                owner.record(LoopbackServer::received(request));
             }
             LoopbackServer::write(response, errorAnswer(404, "Rota não encontrada"));
         };
@@ -144,7 +143,7 @@ struct DemoBackend::Impl {
         routes.Put(anyPath, unknownRoute);
         routes.Patch(anyPath, unknownRoute);
         routes.Delete(anyPath, unknownRoute);
-        server.start();
+        owner.server().start();
     }
 
     httplib::Server::Handler handlerFor(DemoEndpoint endpoint)
@@ -153,7 +152,7 @@ struct DemoBackend::Impl {
             ScriptedAnswer answer;
             {
                 const std::lock_guard lock(mutex);
-                requests.push_back(LoopbackServer::received(request));
+                owner.record(LoopbackServer::received(request));
                 answer = answerLocked(endpoint, request);
             }
             LoopbackServer::write(response, answer);
@@ -163,7 +162,7 @@ struct DemoBackend::Impl {
     void resetLocked()
     {
         useLocationsLocked(seededLocations());
-        requests.clear();
+        owner.clearRequests();
         counts.clear();
         failures.clear();
     }
@@ -277,23 +276,20 @@ struct DemoBackend::Impl {
 };
 
 DemoBackend::DemoBackend(const TlsFiles &tls, int port)
-    : _impl(std::make_unique<Impl>(tls, port))
+    : LoopbackBackend(tls, port)
+    , _impl(std::make_unique<Impl>(*this))
 {
 }
 
 DemoBackend::DemoBackend(int port)
-    : _impl(std::make_unique<Impl>(std::nullopt, port))
+    : LoopbackBackend(std::nullopt, port)
+    , _impl(std::make_unique<Impl>(*this))
 {
 }
 
 DemoBackend::~DemoBackend()
 {
-    _impl->server.stop();
-}
-
-std::string DemoBackend::baseUrl() const
-{
-    return _impl->server.baseUrl();
+    server().stop();
 }
 
 std::string DemoBackend::token() const
@@ -328,18 +324,6 @@ std::optional<DemoSpace> DemoBackend::space(const std::string &id) const
     return _impl->locations[found->second.first].parkingSpaces[found->second.second];
 }
 
-std::vector<ReceivedRequest> DemoBackend::requests() const
-{
-    const std::lock_guard lock(_impl->mutex);
-    return _impl->requests;
-}
-
-void DemoBackend::clearRequests()
-{
-    const std::lock_guard lock(_impl->mutex);
-    _impl->requests.clear();
-}
-
 int DemoBackend::requestCount(DemoEndpoint endpoint) const
 {
     const std::lock_guard lock(_impl->mutex);
@@ -351,21 +335,6 @@ void DemoBackend::failRequest(DemoEndpoint endpoint, int nth, int status, const 
 {
     const std::lock_guard lock(_impl->mutex);
     _impl->failures.push_back({endpoint, _impl->counts[endpoint] + nth, status, error});
-}
-
-void DemoBackend::holdAnswers()
-{
-    _impl->server.holdAnswers();
-}
-
-void DemoBackend::releaseAnswers()
-{
-    _impl->server.releaseAnswers();
-}
-
-int DemoBackend::heldRequests() const
-{
-    return _impl->server.heldRequests();
 }
 
 } // namespace backend_sim

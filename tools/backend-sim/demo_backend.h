@@ -7,6 +7,7 @@
 
 #include "backend_types.h"
 #include "demo_data.h"
+#include "loopback_backend.h"
 
 #include <memory>
 #include <optional>
@@ -17,7 +18,7 @@ namespace backend_sim {
 
 enum class DemoEndpoint { Login, LocationList, ParkingSpaceUpdate };
 
-class DemoBackend {
+class DemoBackend : public LoopbackBackend {
 public:
     static constexpr const char *demoEmail = "gestor@ulovant.com.br";
     static constexpr const char *demoPassword = "ulovant123";
@@ -28,11 +29,7 @@ public:
     // port cannot be bound.
     explicit DemoBackend(int port);
     ~DemoBackend();
-    DemoBackend(const DemoBackend &) = delete;
-    DemoBackend &operator=(const DemoBackend &) = delete;
 
-    // "https://127.0.0.1:<port>" or "http://127.0.0.1:<port>", no trailing "/".
-    std::string baseUrl() const;
     // The token a successful login hands out; made at random when the backend starts.
     std::string token() const;
 
@@ -44,14 +41,6 @@ public:
     // The space's current values, or none for an unknown id.
     std::optional<DemoSpace> space(const std::string &id) const;
 
-    // While answers are held, arriving requests wait unanswered (and unrecorded) until released,
-    // so a test can act while a call is under way. heldRequests() counts the waiting ones.
-    void holdAnswers();
-    void releaseAnswers();
-    int heldRequests() const;
-
-    std::vector<ReceivedRequest> requests() const;
-    void clearRequests();
     // Requests that reached that endpoint (method and path) since the start or the last reset().
     int requestCount(DemoEndpoint endpoint) const;
     // The nth request to that endpoint from now on (1: the next one) is answered with the status

@@ -5,6 +5,7 @@
 // the test stays free while a request is under way.
 
 #include "backend_types.h"
+#include "loopback_backend.h"
 
 #include <memory>
 #include <optional>
@@ -13,30 +14,17 @@
 
 namespace backend_sim {
 
-class ScriptedBackend {
+class ScriptedBackend : public LoopbackBackend {
 public:
     explicit ScriptedBackend(const TlsFiles &tls);
     // Plain HTTP, for what the client fetches from addresses a user typed (pictures).
     struct PlainHttp {};
     explicit ScriptedBackend(PlainHttp);
     ~ScriptedBackend();
-    ScriptedBackend(const ScriptedBackend &) = delete;
-    ScriptedBackend &operator=(const ScriptedBackend &) = delete;
-
-    // "https://127.0.0.1:<port>" ("http://" for PlainHttp), no trailing "/".
-    std::string baseUrl() const;
 
     // Answers are used in the order queued, one per request. With none queued the server answers
     // 500 with an "error" member saying so.
     void enqueue(ScriptedAnswer answer);
-    // While answers are held, arriving requests wait unanswered (and unrecorded) until released,
-    // so a test can act while a call is under way. heldRequests() counts the waiting ones.
-    void holdAnswers();
-    void releaseAnswers();
-    int heldRequests() const;
-
-    std::vector<ReceivedRequest> requests() const;
-    void clearRequests();
 
 private:
     explicit ScriptedBackend(const std::optional<TlsFiles> &tls);

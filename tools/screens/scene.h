@@ -3,7 +3,8 @@
 // The screenshot tool's scenes. A scene brings a freshly started client into one state worth
 // seeing; the tool then saves the window as <scene name>.png at 1280 x 800.
 //
-// Each area adds its scenes in a file of its own, tools/screens/scenes_<area>.cpp:
+// Each area adds its scenes in a file of its own, tools/screens/scenes_<area>.cpp (listed in
+// tools/screens/CMakeLists.txt):
 //
 //     static const SceneRegistration loginLoading(u"login-loading"_s, [](SceneContext &scene) {
 //         scene.backend().enqueue({200, "application/json", R"({"token":"t","email":"e"})"});

@@ -1,4 +1,4 @@
-#include "pages/parking_space_order.h"
+#include "models/parking_space_order.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "widgets/floor_text.h"
+#include "models/floor_text.h"
 
 #include <limits>
 

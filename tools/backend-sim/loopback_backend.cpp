@@ -1,0 +1,52 @@
+#include "loopback_backend.h"
+
+#include "loopback_server.h"
+
+namespace backend_sim {
+
+LoopbackBackend::LoopbackBackend(const std::optional<TlsFiles> &tls, int port)
+    : _server(std::make_unique<LoopbackServer>(tls, port))
+{
+}
+
+LoopbackBackend::~LoopbackBackend() = default;
+
+std::string LoopbackBackend::baseUrl() const
+{
+    return _server->baseUrl();
+}
+
+void LoopbackBackend::holdAnswers()
+{
+    _server->holdAnswers();
+}
+
+void LoopbackBackend::releaseAnswers()
+{
+    _server->releaseAnswers();
+}
+
+int LoopbackBackend::heldRequests() const
+{
+    return _server->heldRequests();
+}
+
+std::vector<ReceivedRequest> LoopbackBackend::requests() const
+{
+    const std::lock_guard lock(_logMutex);
+    return _requests;
+}
+
+void LoopbackBackend::clearRequests()
+{
+    const std::lock_guard lock(_logMutex);
+    _requests.clear();
+}
+
+void LoopbackBackend::record(ReceivedRequest request)
+{
+    const std::lock_guard lock(_logMutex);
+    _requests.push_back(std::move(request));
+}
+
+} // namespace backend_sim

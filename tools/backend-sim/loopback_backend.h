@@ -1,0 +1,55 @@
+#pragma once
+
+// What both loopback backends offer besides their answers: their address, every request as it
+// arrived, and holding answers back while a test acts. Every member function may be called from
+// any thread.
+
+#include "backend_types.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace backend_sim {
+
+class LoopbackServer;
+
+class LoopbackBackend {
+public:
+    LoopbackBackend(const LoopbackBackend &) = delete;
+    LoopbackBackend &operator=(const LoopbackBackend &) = delete;
+
+    // "https://127.0.0.1:<port>" or "http://127.0.0.1:<port>", no trailing "/".
+    std::string baseUrl() const;
+
+    // While answers are held, arriving requests wait unanswered (and unrecorded) until released,
+    // so a test can act while a call is under way. heldRequests() counts the waiting ones.
+    void holdAnswers();
+    void releaseAnswers();
+    int heldRequests() const;
+
+    // The requests recorded since the start or the last clearRequests(), in the order they came.
+    std::vector<ReceivedRequest> requests() const;
+    void clearRequests();
+
+protected:
+    // Over TLS, or plain HTTP without TLS files, on 127.0.0.1:port (0 takes a free port). Throws
+    // std::runtime_error when the TLS files do not load or the port cannot be bound.
+    LoopbackBackend(const std::optional<TlsFiles> &tls, int port);
+    ~LoopbackBackend();
+
+    // The derived backend registers its handlers here, then starts the server; its destructor
+    // stops the server before the handlers' data goes.
+    LoopbackServer &server() const { return *_server; }
+    // Adds the request to the log; handlers call it before they answer.
+    void record(ReceivedRequest request);
+
+private:
+    std::unique_ptr<LoopbackServer> _server;
+    mutable std::mutex _logMutex;
+    std::vector<ReceivedRequest> _requests;
+};
+
+} // namespace backend_sim
