@@ -11,7 +11,7 @@
 namespace {
 
 // How much Qt is asked to hold of a body that has arrived but not been read here.
-constexpr qint64 readBufferBytes = 16 * 1024 * 1024;
+constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
 
 // The most bytes read in one turn of the event loop: copying them, into memory the system may
 // still have to hand out, takes a few milliseconds.
