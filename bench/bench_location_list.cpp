@@ -10,6 +10,8 @@
 #include "repositories/backend_answer.h"
 #include "repositories/gerenciamentoDeReservasRepository.h"
 
+#include "process_status.h"
+
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
@@ -62,22 +64,6 @@ QByteArray locationList(int spaces)
 BackendAnswer answerOf(int spaces)
 {
     return BackendAnswer{200, QByteArray("application/json; charset=utf-8"), locationList(spaces)};
-}
-
-long statusKiB(const char *field)
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long value = -1;
-    const size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, field, length) == 0 && line[length] == ':')
-            value = std::strtol(line + length + 1, nullptr, 10);
-    }
-    std::fclose(status);
-    return value;
 }
 
 // In a fresh process: the peak resident memory of receiving the body and reading it, counted from

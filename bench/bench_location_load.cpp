@@ -13,14 +13,16 @@
 // thread went without handling an event while a load was under way.
 
 #include "app.h"
-#include "platform/memory_tuning.h"
 #include "pages/gerenciamentoDeReservas.h"
+#include "platform/memory_tuning.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/app_frame.h"
 
 #include "support/ui_client.h"
 
 #include "demo_backend.h"
+
+#include "process_status.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,18 +54,6 @@ namespace {
 
 constexpr int runs = 5;
 constexpr int waitMs = 600'000;
-
-long statusKiB(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ':';
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0)
-            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    }
-    return -1;
-}
 
 double residentBytes()
 {

@@ -1,5 +1,7 @@
 #include "models/strict_json.h"
 
+#include "models/text_blocks.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

@@ -8,7 +8,6 @@
 // named key written twice in one object fails: which of the two values was meant is unknown.
 
 #include "common/app_exception.h"
-#include "models/text_blocks.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -24,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+class TextBlocks; // models/text_blocks.h
 
 // One JSON object of a document being read. It is read once, front to back.
 struct JsonObject {
