@@ -1,19 +1,28 @@
 #include "app.h"
 #include "platform/memory_tuning.h"
+#include "repositories/system_proxy.h"
 #include "services/service_locator.h"
+#include "widgets/first_window.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
     returnLargeBlocksWhenFreed();
+#ifdef Q_OS_WIN
+    // Text through DirectWrite, as current Windows programs draw it (and as Qt itself does by
+    // default from 6.8 on): this Qt's default GDI engine leaves typed text undrawn on some
+    // systems. A platform chosen by whoever starts the program still wins.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=directwrite");
+#endif
     QApplication application(argc, argv);
     // The installed launcher's name: Linux desktops find the program's name and icon through it.
     QGuiApplication::setDesktopFileName(QStringLiteral("br.com.ulovant.admin"));
+    followSystemProxy();
     setupLocator();
     MyApp root;
     // The window the host program opens for the root; its caption stays the root's empty title.
-    root.resize(1280, 800);
-    root.show();
+    showFirstWindow(root);
     return application.exec();
 }

@@ -6,6 +6,7 @@
 #include "repositories/json_answer.h"
 #include "services/storage_service.h"
 
+#include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -29,7 +30,7 @@ bool isStatusError(QNetworkReply::NetworkError error)
     case QNetworkReply::ContentOperationNotPermittedError:
     case QNetworkReply::ContentNotFoundError:
     case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ProxyAuthenticationRequiredError: // no proxy is set: a 407 is the server's
+    case QNetworkReply::ProxyAuthenticationRequiredError: // unless a proxy asked (see sendRequest)
     case QNetworkReply::ContentConflictError:
     case QNetworkReply::ContentGoneError:
     case QNetworkReply::UnknownContentError:
@@ -96,13 +97,22 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     forbidAutomaticSignOn(request);
 
+    // A proxy that wants a password gets none from us: only the system's own sign-on, which Qt
+    // offers to a proxy that asks for Windows sign-on, and credentials written in the proxy
+    // setting itself. The user is told why the call failed.
+    bool proxyAskedForCredentials = false;
     // Declared in this order so that the reply goes before its manager, and the manager (with its
     // connections) when the call ends.
     QNetworkAccessManager manager;
+    QObject::connect(&manager, &QNetworkAccessManager::proxyAuthenticationRequired,
+                     [&proxyAskedForCredentials] { proxyAskedForCredentials = true; });
     const std::unique_ptr<QNetworkReply> reply(send(manager, request, method, jsonBody));
     AnswerReader reader(*reply, limit, qsizetype(simdjson::SIMDJSON_PADDING));
     co_await reader.whole();
 
+    if (proxyAskedForCredentials && reply->error() == QNetworkReply::ProxyAuthenticationRequiredError)
+        throw TransportError(u"O proxy da rede pede usuário e senha, que este programa não envia; "
+                             u"peça à equipe de TI acesso ao servidor pelo proxy"_s);
     if (reader.exceeded())
         throw TransportError(u"A resposta do servidor passa do limite de %1 MiB"_s.arg(reader.limitBytes() / (1024 * 1024)));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -100,7 +100,8 @@ void writeKey(const QString &path, EVP_PKEY *key)
             "write a private key");
 }
 
-const char *const serverNames = "DNS:localhost,IP:127.0.0.1";
+// backend.ulovant.test resolves nowhere (.test is reserved): a client reaches it through a proxy only.
+const char *const serverNames = "DNS:localhost,DNS:backend.ulovant.test,IP:127.0.0.1";
 
 } // namespace
 

@@ -1,0 +1,8 @@
+#include "repositories/system_proxy.h"
+
+#include <QNetworkProxyFactory>
+
+void followSystemProxy()
+{
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+}

@@ -1,0 +1,146 @@
+// Calls through the proxy the system names (here, as on Linux, the https_proxy variable): the
+// backend has a name no resolver knows, so only a proxy can reach it.
+#include "repositories/auth_repository.h"
+#include "repositories/system_proxy.h"
+#include "services/storage_service.h"
+#include "widgets/remote_picture.h"
+
+#include "scripted_backend.h"
+#include "support/connect_proxy.h"
+#include "support/memory_store.h"
+#include "support/task_wait.h"
+#include "support/test_tls.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using backend_sim::ScriptedAnswer;
+using backend_sim::ScriptedBackend;
+
+Q_DECLARE_METATYPE(std::optional<QByteArray>)
+
+namespace {
+
+const QString backendHost = u"backend.ulovant.test"_s;
+const QString wrap = u"Exception: Erro na comunicação com a API: "_s;
+const QString proxyWantsCredentials =
+    u"O proxy da rede pede usuário e senha, que este programa não envia; peça à equipe de TI acesso ao servidor pelo proxy"_s;
+
+quint16 portOf(const ScriptedBackend &backend)
+{
+    return quint16(QString::fromStdString(backend.baseUrl()).section(u':', -1).toUInt());
+}
+
+QString nameUrl(const ScriptedBackend &backend)
+{
+    return u"https://%1:%2"_s.arg(backendHost).arg(portOf(backend));
+}
+
+// The system's proxy setting for https, for the length of one test.
+struct ProxySetting {
+    explicit ProxySetting(const QByteArray &value) { qputenv("https_proxy", value); }
+    ~ProxySetting() { qunsetenv("https_proxy"); }
+};
+
+std::string pngBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+} // namespace
+
+class TestProxy : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        TestTls::instance();
+        followSystemProxy();
+    }
+
+    void loginThroughTheProxy_data()
+    {
+        QTest::addColumn<std::optional<QByteArray>>("required");
+        QTest::addColumn<QByteArray>("userInSetting");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<std::optional<QByteArray>>("authorization");
+
+        QTest::newRow("open proxy") << std::optional<QByteArray>() << QByteArray() << QString()
+                                    << std::optional<QByteArray>();
+        QTest::newRow("credentials written in the setting")
+            << std::optional<QByteArray>("joana:s3nha") << QByteArray("joana:s3nha@") << QString()
+            << std::optional<QByteArray>("Basic " + QByteArray("joana:s3nha").toBase64());
+        QTest::newRow("credentials wanted, none set")
+            << std::optional<QByteArray>("joana:s3nha") << QByteArray() << wrap + proxyWantsCredentials
+            << std::optional<QByteArray>();
+        QTest::newRow("credentials in the setting refused")
+            << std::optional<QByteArray>("joana:s3nha") << QByteArray("joana:errada@") << wrap + proxyWantsCredentials
+            << std::optional<QByteArray>("Basic " + QByteArray("joana:errada").toBase64());
+    }
+    void loginThroughTheProxy()
+    {
+        QFETCH(std::optional<QByteArray>, required);
+        QFETCH(QByteArray, userInSetting);
+        QFETCH(QString, failure);
+        QFETCH(std::optional<QByteArray>, authorization);
+
+        ScriptedBackend backend(TestTls::instance().trustedServer());
+        backend.enqueue({200, "application/json", R"({"token":"tk-proxy","email":"gestor@ulovant.com.br"})"});
+        ConnectProxy proxy(portOf(backend), required);
+        const ProxySetting setting("http://" + userInSetting + "127.0.0.1:" + QByteArray::number(proxy.port()));
+        auto store = std::make_shared<MemoryStore>();
+        auto storage = std::make_shared<StorageService>(store);
+        AuthRepository repository(nameUrl(backend) + u"/"_s, storage);
+
+        const auto outcome = waitForTask(repository.login(u"gestor@ulovant.com.br"_s, u"ulovant123"_s));
+        QVERIFY(outcome.finished);
+        QCOMPARE(outcome.failureText(), failure);
+        QCOMPARE(backend.requests().size(), failure.isEmpty() ? size_t(1) : size_t(0));
+
+        QVERIFY(!proxy.requestHeads().isEmpty());
+        const QByteArray connect = "CONNECT " + backendHost.toUtf8() + ':' + QByteArray::number(portOf(backend)) + ' ';
+        for (const QByteArray &head : proxy.requestHeads()) {
+            QVERIFY2(head.startsWith(connect), head.constData());
+            // Whatever the proxy gets, it never gets the user's own password for the backend.
+            QVERIFY(!head.contains("ulovant123"));
+        }
+        const QByteArray last = proxy.requestHeads().last() + "\r\n";
+        const qsizetype at = last.indexOf("\r\nProxy-Authorization: ");
+        const std::optional<QByteArray> sent =
+            at < 0 ? std::nullopt
+                   : std::optional(last.mid(at + 23, last.indexOf("\r\n", at + 2) - at - 23));
+        QCOMPARE(sent, authorization);
+    }
+
+    void pictureThroughTheProxy()
+    {
+        ScriptedBackend backend(TestTls::instance().trustedServer());
+        backend.enqueue(ScriptedAnswer{200, "image/png", pngBytes()});
+        ConnectProxy proxy(portOf(backend));
+        const ProxySetting setting("http://127.0.0.1:" + QByteArray::number(proxy.port()));
+        QNetworkAccessManager network;
+
+        RemotePicture picture(nameUrl(backend) + u"/premio.png"_s, QSize(64, 64), &network);
+        QTRY_COMPARE(picture.state(), RemotePicture::State::Shown);
+        QCOMPARE(proxy.requestHeads().size(), 1);
+        QVERIFY(proxy.requestHeads().first().startsWith("CONNECT " + backendHost.toUtf8() + ':'));
+    }
+};
+
+QTEST_MAIN(TestProxy)
+#include "test_proxy.moc"
