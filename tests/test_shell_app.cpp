@@ -4,11 +4,14 @@
 #include "services/service_locator.h"
 #include "services/storage_service.h"
 #include "widgets/assets.h"
+#include "widgets/first_window.h"
 
 #include "support/stdout_capture.h"
 #include "support/ui_client.h"
 
 #include <QLocale>
+#include <QScreen>
+#include <QWindow>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -108,6 +111,58 @@ private slots:
         QCOMPARE(app->locale(), QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(counting->reads.load(), 0);
         QVERIFY(client.backend.requests().empty());
+    }
+
+    void firstWindowPlacement_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("expected");
+
+        const QMargins windowsFrame(8, 31, 8, 8);
+        QTest::newRow("large screen: preferred size, centred")
+            << QRect(0, 0, 1920, 1040) << windowsFrame << QSize(400, 300) << QRect(320, 131, 1280, 800);
+        QTest::newRow("1366x768 laptop, taskbar below")
+            << QRect(0, 0, 1366, 728) << windowsFrame << QSize(400, 300) << QRect(43, 31, 1280, 689);
+        QTest::newRow("1920x1080 at 150 %, taskbar below")
+            << QRect(0, 0, 1280, 680) << windowsFrame << QSize(400, 300) << QRect(8, 31, 1264, 641);
+        QTest::newRow("no frame known yet")
+            << QRect(0, 0, 1280, 720) << QMargins() << QSize(400, 300) << QRect(0, 0, 1280, 720);
+        QTest::newRow("second screen to the left, taskbar on top")
+            << QRect(-1366, 40, 1366, 728) << windowsFrame << QSize(400, 300) << QRect(-1323, 71, 1280, 689);
+        QTest::newRow("smaller than the minimum: top-left kept on screen")
+            << QRect(100, 50, 640, 480) << windowsFrame << QSize(700, 500) << QRect(108, 81, 700, 500);
+    }
+    void firstWindowPlacement()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QMargins, frame);
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, expected);
+        const QRect client = ::firstWindowGeometry(available, frame, minimum);
+        QCOMPARE(client, expected);
+        const QRect outer = client.marginsAdded(frame);
+        if (minimum.width() + frame.left() + frame.right() <= available.width()
+            && minimum.height() + frame.top() + frame.bottom() <= available.height())
+            QVERIFY2(available.contains(outer), "the frame leaves the work area");
+    }
+
+    // The real window, as the program opens it: inside its screen's work area, whose size here is
+    // the offscreen screen's, smaller than the preferred size.
+    void firstWindowFitsItsScreen()
+    {
+        UiClient client;
+        MyApp app;
+        showFirstWindow(app);
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        const QRect available = app.screen()->availableGeometry();
+        QVERIFY2(available.width() < firstWindowPreferredSize.width(), "the test needs a small screen");
+        QVERIFY(available.contains(app.frameGeometry()));
+        const QMargins frame = app.windowHandle()->frameMargins();
+        const QSize room = available.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        QCOMPARE(app.size(), firstWindowPreferredSize.boundedTo(room));
+        QVERIFY(topScreen<Login>(app.frame())->isVisible());
     }
 
     void imagesAtTheirAssetPaths_data()

@@ -231,32 +231,55 @@ void missingFoldersAreCreated()
         CHECK(getToken() == std::optional<std::string>("abc"));
     });
     // The roaming folder moved (as a user's folder redirection does) to a place whose parents do
-    // not exist yet: the store follows the known-folder setting and creates the whole chain.
-    runCase("a save creates a missing roaming folder and its parents", [] {
-        const wchar_t *const shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-        wchar_t original[1024];
-        DWORD size = sizeof original;
-        CHECK(RegGetValueW(HKEY_CURRENT_USER, shellFolders, L"AppData", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
-                           original, &size)
-              == ERROR_SUCCESS);
-        const std::wstring moved = L"C:\\ulovant-check\\perfil\\Roaming";
-        std::error_code ignored;
-        fs::remove_all(L"C:\\ulovant-check", ignored);
-        CHECK(RegSetKeyValueW(HKEY_CURRENT_USER, shellFolders, L"AppData", REG_EXPAND_SZ, moved.c_str(),
-                              static_cast<DWORD>((moved.size() + 1) * sizeof(wchar_t)))
-              == ERROR_SUCCESS);
-        if (roamingFolder() == fs::path(moved)) {
-            const Failure failure = failureOf([] { saveToken("abc"); });
-            CHECK(!failure.thrown);
-            CHECK(fs::is_regular_file(fs::path(moved) / L"UloVant" / L"store.dat"));
-            CHECK(getToken() == std::optional<std::string>("abc"));
-        } else {
-            CHECK(!"the roaming folder could not be moved for this check");
-        }
-        CHECK(RegSetKeyValueW(HKEY_CURRENT_USER, shellFolders, L"AppData", REG_EXPAND_SZ, original, size)
-              == ERROR_SUCCESS);
-        CHECK(roamingFolder() != fs::path(moved));
-    });
+    // not exist yet: the store follows the known-folder setting and creates the whole chain, also
+    // where the store's files lie past MAX_PATH (260 characters) or the path has letters outside
+    // ASCII. The long roaming folder itself stays under MAX_PATH, which Wine's known-folder lookup
+    // needs; the store's folder, its file and its temporary file do not.
+    const struct {
+        const char *name;
+        std::wstring moved;
+    } rows[] = {
+        {"parents missing", L"C:\\ulovant-check\\perfil\\Roaming"},
+        {"a user folder with accents", L"C:\\ulovant-check\\Users\\Jo\u00e3o Gon\u00e7alves\\AppData\\Roaming"},
+        {"files past 260 characters", L"C:\\ulovant-check\\" + std::wstring(215, L'p') + L"\\AppData\\Roaming"},
+    };
+    for (const auto &row : rows) {
+        runCase(std::string("a save creates a missing roaming folder: ") + row.name, [&row] {
+            const wchar_t *const shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+            wchar_t original[1024];
+            DWORD size = sizeof original;
+            CHECK(RegGetValueW(HKEY_CURRENT_USER, shellFolders, L"AppData", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                               original, &size)
+                  == ERROR_SUCCESS);
+            std::error_code ignored;
+            fs::remove_all(L"C:\\ulovant-check", ignored);
+            CHECK(RegSetKeyValueW(HKEY_CURRENT_USER, shellFolders, L"AppData", REG_EXPAND_SZ, row.moved.c_str(),
+                                  static_cast<DWORD>((row.moved.size() + 1) * sizeof(wchar_t)))
+                  == ERROR_SUCCESS);
+            if (roamingFolder() == fs::path(row.moved)) {
+                const Failure failure = failureOf([] { saveToken("abc"); });
+                CHECK(!failure.thrown);
+                const fs::path folder = fs::path(row.moved) / L"UloVant";
+                const DWORD attributes = GetFileAttributesW((L"\\\\?\\" + (folder / L"store.dat").native()).c_str());
+                CHECK(attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY));
+                CHECK(getToken() == std::optional<std::string>("abc"));
+                saveToken("def");
+                CHECK(getToken() == std::optional<std::string>("def"));
+                std::vector<fs::path> entries;
+                for (const auto &entry : fs::directory_iterator(folder))
+                    entries.push_back(entry.path().filename());
+                CHECK(entries == std::vector<fs::path>{L"store.dat"});
+                DpapiFileStore().remove();
+                CHECK(!getToken());
+            } else {
+                CHECK(!"the roaming folder could not be moved for this check");
+            }
+            CHECK(RegSetKeyValueW(HKEY_CURRENT_USER, shellFolders, L"AppData", REG_EXPAND_SZ, original, size)
+                  == ERROR_SUCCESS);
+            CHECK(roamingFolder() != fs::path(row.moved));
+            fs::remove_all(L"C:\\ulovant-check", ignored);
+        });
+    }
 }
 
 void damagedFileIsRemoved()

@@ -15,10 +15,11 @@
 #include <shlobj.h>
 #include <wincrypt.h>
 
+#include <atomic>
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <system_error>
+#include <string>
 
 namespace {
 
@@ -60,6 +61,19 @@ DATA_BLOB blobOf(const std::string &bytes)
     return DATA_BLOB{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE *>(const_cast<char *>(bytes.data()))};
 }
 
+// Win32 calls take a path longer than MAX_PATH (a deep or long profile folder) only in its
+// extended form, "\\?\C:\..." or "\\?\UNC\server\share\...", which also passes the name through
+// unchanged. The known-folder API gives absolute, normalised paths, as that form needs.
+std::wstring extended(const std::filesystem::path &path)
+{
+    const std::wstring text = path.native();
+    if (text.starts_with(L"\\\\?\\"))
+        return text;
+    if (text.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + text.substr(2);
+    return L"\\\\?\\" + text;
+}
+
 // The application's folder in the roaming application-data folder. With create, the roaming
 // folder itself is made when missing; otherwise its path is given without looking at the disk.
 std::filesystem::path storeFolder(bool create)
@@ -78,52 +92,87 @@ std::filesystem::path storeFile(bool create)
     return storeFolder(create) / fileName;
 }
 
-// A temporary file that is deleted again unless it was renamed into place.
+bool isFolder(const std::filesystem::path &path)
+{
+    const DWORD attributes = GetFileAttributesW(extended(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Makes the folder and every missing parent, from the top down (std::filesystem and
+// SHCreateDirectoryEx stop at MAX_PATH).
+void createFolders(const std::filesystem::path &folder)
+{
+    std::filesystem::path partial;
+    for (const std::filesystem::path &part : folder) {
+        partial /= part;
+        if (!partial.has_relative_path())
+            continue;
+        if (!CreateDirectoryW(extended(partial).c_str(), nullptr)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_ALREADY_EXISTS && !isFolder(partial))
+                fail("não foi possível criar a pasta do armazenamento", error);
+        }
+    }
+}
+
+// A new file beside the store, deleted again unless it was renamed into place. Its name is made
+// here and the file created only if no file has it yet (GetTempFileName takes no long path).
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::filesystem::path &folder)
     {
-        wchar_t name[MAX_PATH];
-        if (!GetTempFileNameW(folder.c_str(), L"ulv", 0, name))
-            fail("não foi possível criar um arquivo temporário", GetLastError());
-        _path = name;
+        static std::atomic<unsigned> made = 0;
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            _path = folder / (L"store." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(made++) + L".tmp");
+            const HANDLE opened = CreateFileW(extended(_path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (opened != INVALID_HANDLE_VALUE) {
+                _file.reset(opened);
+                return;
+            }
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+                _path.clear();
+                fail("não foi possível criar um arquivo temporário", error);
+            }
+        }
+        _path.clear();
+        fail("não foi possível criar um arquivo temporário", ERROR_FILE_EXISTS);
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
     ~TemporaryFile()
     {
+        _file.reset();
         if (!_path.empty())
-            DeleteFileW(_path.c_str());
+            DeleteFileW(extended(_path).c_str());
     }
 
-    const std::filesystem::path &path() const { return _path; }
+    void write(const std::string &bytes)
+    {
+        DWORD written = 0;
+        if (!WriteFile(_file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)
+            || written != bytes.size())
+            fail("não foi possível gravar o arquivo temporário", GetLastError());
+        if (!FlushFileBuffers(_file.get()))
+            fail("não foi possível gravar o arquivo temporário", GetLastError());
+    }
+
     void moveTo(const std::filesystem::path &target)
     {
+        _file.reset();
         // Write-through: the rename is on disk before the call returns, and the old file is
         // replaced in one step, so a crash leaves either the old file or the new one.
-        if (!MoveFileExW(_path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (!MoveFileExW(extended(_path).c_str(), extended(target).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             fail("não foi possível substituir o arquivo do armazenamento", GetLastError());
         _path.clear();
     }
 
 private:
     std::filesystem::path _path;
+    Handle _file;
 };
-
-void writeWhole(const std::filesystem::path &path, const std::string &bytes)
-{
-    const HANDLE opened =
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
-        fail("não foi possível abrir o arquivo temporário", GetLastError());
-    const Handle file(opened);
-    DWORD written = 0;
-    if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)
-        || written != bytes.size())
-        fail("não foi possível gravar o arquivo temporário", GetLastError());
-    if (!FlushFileBuffers(file.get()))
-        fail("não foi possível gravar o arquivo temporário", GetLastError());
-}
 
 } // namespace
 
@@ -131,7 +180,7 @@ std::optional<std::string> DpapiFileStore::read()
 {
     // The file is opened straight away, with no separate test for its existence: a file that is
     // missing, or gone by the time it is opened, is simply no file.
-    const HANDLE opened = CreateFileW(storeFile(false).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+    const HANDLE opened = CreateFileW(extended(storeFile(false)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
@@ -174,19 +223,15 @@ void DpapiFileStore::write(const std::string &bytes)
         fail("não foi possível proteger os dados", GetLastError());
 
     const std::filesystem::path folder = storeFolder(true);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        fail("não foi possível criar a pasta do armazenamento", static_cast<unsigned long>(error.value()));
-
+    createFolders(folder);
     TemporaryFile temporary(folder);
-    writeWhole(temporary.path(), protectedBlob.bytes());
+    temporary.write(protectedBlob.bytes());
     temporary.moveTo(folder / fileName);
 }
 
 void DpapiFileStore::remove()
 {
-    if (!DeleteFileW(storeFile(false).c_str())) {
+    if (!DeleteFileW(extended(storeFile(false)).c_str())) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
             fail("não foi possível apagar o arquivo do armazenamento", error);
