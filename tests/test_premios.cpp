@@ -9,6 +9,7 @@
 
 #include "scripted_backend.h"
 #include "support/held_relay.h"
+#include "support/png_bytes.h"
 #include "support/stdout_capture.h"
 #include "support/test_tls.h"
 #include "support/typing.h"
@@ -46,16 +47,6 @@ QString refusedAddress()
     return u"https://127.0.0.1:%1/premio.png"_s.arg(server.serverPort());
 }
 
-std::string pngBytes()
-{
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 QImage errorIconImage()
 {

@@ -8,11 +8,10 @@
 #include "scripted_backend.h"
 #include "support/connect_proxy.h"
 #include "support/memory_store.h"
+#include "support/png_bytes.h"
 #include "support/task_wait.h"
 #include "support/test_tls.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTest>
@@ -48,17 +47,6 @@ struct ProxySetting {
     explicit ProxySetting(const QByteArray &value) { qputenv("https_proxy", value); }
     ~ProxySetting() { qunsetenv("https_proxy"); }
 };
-
-std::string pngBytes()
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 } // namespace
 
