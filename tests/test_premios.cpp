@@ -15,7 +15,6 @@
 #include "support/typing.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
