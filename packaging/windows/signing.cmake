@@ -1,0 +1,16 @@
+# Release signing: with ULOVANT_SIGN_COMMAND set, cpack signs ulovant.exe before packing it, the
+# uninstaller as NSIS writes it, and the installers (NSIS and MSI) after packing. The command gets
+# the file's path as its last argument and signs that file in place; a failure stops cpack.
+# Examples in the README ("Signing a release").
+
+set(ULOVANT_SIGN_COMMAND "" CACHE STRING
+  "Command (a CMake list) that signs, in place, the file whose path is added last; empty: no signing")
+
+if(ULOVANT_SIGN_COMMAND)
+  set(CPACK_ULOVANT_SIGN_SCRIPT ${CMAKE_BINARY_DIR}/packaging/sign.cmake)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/sign.cmake.in ${CPACK_ULOVANT_SIGN_SCRIPT} @ONLY)
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sign-program.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sign-packages.cmake)
+  string(APPEND CPACK_NSIS_DEFINES
+    "\n  !uninstfinalize '\"${CMAKE_COMMAND}\" \"-DULOVANT_SIGN_FILES=%1\" -P \"${CPACK_ULOVANT_SIGN_SCRIPT}\"'")
+endif()
