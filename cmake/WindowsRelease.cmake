@@ -4,6 +4,11 @@
 # wixl is found, an MSI; with ULOVANT_SIGN_COMMAND set it signs the program and the installers.
 
 install(TARGETS ulovant RUNTIME DESTINATION .)
+if(MINGW)
+  # Linked stripped rather than stripped by cpack, which writes the time of packing into the PE
+  # header: every package would hold a different ulovant.exe.
+  target_link_options(ulovant PRIVATE -s)
+endif()
 
 foreach(module Core Gui Widgets Network Concurrent)
   install(IMPORTED_RUNTIME_ARTIFACTS Qt6::${module} DESTINATION .)
@@ -42,7 +47,6 @@ install(FILES ${CMAKE_SOURCE_DIR}/src/assets/fonts/LICENSE-MaterialIcons.txt DES
 set(CPACK_GENERATOR NSIS ZIP)
 # Values reach cpack as written here, quotes and all (the signing command line has some).
 set(CPACK_VERBATIM_VARIABLES ON)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_NAME UloVant)
 set(CPACK_PACKAGE_VENDOR UloVant)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Administração de estacionamentos UloVant")
@@ -51,6 +55,7 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY UloVant)
 # One uninstall entry for every version, so that a newer installer finds and replaces an older one.
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY UloVant)
 set(CPACK_PACKAGE_EXECUTABLES ulovant UloVant) # the Start-menu shortcut
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .) # to the program beside the DLLs, not to a bin\ folder
 set(CPACK_NSIS_DISPLAY_NAME UloVant)
 set(CPACK_NSIS_PACKAGE_NAME UloVant)
 set(CPACK_NSIS_INSTALLED_ICON_NAME ulovant.exe)
