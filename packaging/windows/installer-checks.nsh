@@ -4,7 +4,7 @@
 ;   3  a newer version is installed (going back means uninstalling it first)
 ;   4  the program is open (closing it and starting again installs)
 ; ULOVANT_UNINSTALL_KEY and ULOVANT_FOLDER_KEY name the uninstall entry and the key that holds the
-; installed folder.
+; installed folder; ULOVANT_VENDOR_KEY is that key's parent.
 
 !include LogicLib.nsh
 !include WordFunc.nsh
@@ -82,4 +82,9 @@ FunctionEnd
 Function un.UloVantBeforeUninstall
   Push $INSTDIR
   Call un.UloVantWaitUntilClosed
+FunctionEnd
+
+; CPack's uninstaller removes the key that holds the folder, not its parent.
+Function un.onUninstSuccess
+  DeleteRegKey /ifempty HKLM "${ULOVANT_VENDOR_KEY}"
 FunctionEnd

@@ -10,7 +10,8 @@ file(READ ${cpack_template} template)
 # Installs over an installed version go to its folder, unless /D= says otherwise.
 set(before_oninit "
 !define ULOVANT_UNINSTALL_KEY \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\@CPACK_PACKAGE_INSTALL_REGISTRY_KEY@\"
-!define ULOVANT_FOLDER_KEY \"Software\\@CPACK_PACKAGE_VENDOR@\\@CPACK_PACKAGE_INSTALL_REGISTRY_KEY@\"
+!define ULOVANT_VENDOR_KEY \"Software\\@CPACK_PACKAGE_VENDOR@\"
+!define ULOVANT_FOLDER_KEY \"\${ULOVANT_VENDOR_KEY}\\@CPACK_PACKAGE_INSTALL_REGISTRY_KEY@\"
 InstallDirRegKey HKLM \"\${ULOVANT_FOLDER_KEY}\" \"\"
 !include \"${CMAKE_CURRENT_LIST_DIR}/installer-checks.nsh\"
 ")
