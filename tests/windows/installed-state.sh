@@ -13,11 +13,11 @@ run_installer() {
 }
 
 # run_msiexec <expected exit code> </i or /x> <package.msi>: msiexec silently, on the package as
-# Wine's Z: drive shows it.
+# Wine's Z: drive shows it. Wine hands Linux only the low byte of the exit code (1603 is 67).
 run_msiexec() {
   local expected=$1 action=$2 package=$3 status=0
   timeout 300 "$wine" msiexec "$action" "Z:${package//\//\\}" /qn >"$sandbox/msiexec.log" 2>&1 || status=$?
-  [ "$status" = "$expected" ] || fail "msiexec $action $(basename "$package") /qn ended with exit $status, not $expected"
+  [ "$status" = $((expected % 256)) ] || fail "msiexec $action $(basename "$package") /qn ended with exit $status, not $expected"
 }
 
 # run_uninstaller <folder>: the silent NSIS uninstaller as Programs and Features starts it. It
