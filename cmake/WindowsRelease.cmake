@@ -3,12 +3,14 @@
 # tls/, imageformats/). `cpack` packs that folder as an NSIS installer, a zip and, where Debian's
 # wixl is found, an MSI; with ULOVANT_SIGN_COMMAND set it signs the program and the installers.
 
-install(TARGETS ulovant RUNTIME DESTINATION .)
 if(MINGW)
-  # Linked stripped rather than stripped by cpack, which writes the time of packing into the PE
-  # header: every package would hold a different ulovant.exe.
-  target_link_options(ulovant PRIVATE -s)
+  # cpack strips the program as it installs it, and strip writes the time it runs into the PE
+  # header unless SOURCE_DATE_EPOCH gives one: the link's time, so that every package holds the
+  # same ulovant.exe.
+  install(CODE "file(TIMESTAMP \"$<TARGET_FILE:ulovant>\" linked \"%s\" UTC)
+set(ENV{SOURCE_DATE_EPOCH} \${linked})")
 endif()
+install(TARGETS ulovant RUNTIME DESTINATION .)
 
 foreach(module Core Gui Widgets Network Concurrent)
   install(IMPORTED_RUNTIME_ARTIFACTS Qt6::${module} DESTINATION .)
@@ -47,6 +49,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/src/assets/fonts/LICENSE-MaterialIcons.txt DES
 set(CPACK_GENERATOR NSIS ZIP)
 # Values reach cpack as written here, quotes and all (the signing command line has some).
 set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_NAME UloVant)
 set(CPACK_PACKAGE_VENDOR UloVant)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Administração de estacionamentos UloVant")
