@@ -1,7 +1,15 @@
 # The Windows release: ulovant.exe in one folder with the Qt libraries and plugins it loads and the
 # compiler's runtime, laid out as Qt looks for plugins next to the program (platforms/, styles/,
-# tls/, imageformats/). `cpack` packs that folder as an NSIS installer and a zip.
+# tls/, imageformats/). `cpack` packs that folder as an NSIS installer, a zip and, where Debian's
+# wixl is found, an MSI; with ULOVANT_SIGN_COMMAND set it signs the program and the installers.
 
+if(MINGW)
+  # cpack strips the program as it installs it, and strip writes the time it runs into the PE
+  # header unless SOURCE_DATE_EPOCH gives one: the link's time, so that every package holds the
+  # same ulovant.exe.
+  install(CODE "file(TIMESTAMP \"$<TARGET_FILE:ulovant>\" linked \"%s\" UTC)
+set(ENV{SOURCE_DATE_EPOCH} \${linked})")
+endif()
 install(TARGETS ulovant RUNTIME DESTINATION .)
 
 foreach(module Core Gui Widgets Network Concurrent)
@@ -39,13 +47,18 @@ endif()
 install(FILES ${CMAKE_SOURCE_DIR}/src/assets/fonts/LICENSE-MaterialIcons.txt DESTINATION licenses)
 
 set(CPACK_GENERATOR NSIS ZIP)
+# Values reach cpack as written here, quotes and all (the signing command line has some).
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_NAME UloVant)
 set(CPACK_PACKAGE_VENDOR UloVant)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Administração de estacionamentos UloVant")
 set(CPACK_PACKAGE_FILE_NAME UloVant-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY UloVant)
+# One uninstall entry for every version, so that a newer installer finds and replaces an older one.
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY UloVant)
 set(CPACK_PACKAGE_EXECUTABLES ulovant UloVant) # the Start-menu shortcut
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .) # to the program beside the DLLs, not to a bin\ folder
 set(CPACK_NSIS_DISPLAY_NAME UloVant)
 set(CPACK_NSIS_PACKAGE_NAME UloVant)
 set(CPACK_NSIS_INSTALLED_ICON_NAME ulovant.exe)
@@ -57,4 +70,19 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # the uninstaller in the 64-bit registry view by itself.
 set(CPACK_NSIS_DEFINES "Unicode true\n  Target amd64-unicode")
 set(CPACK_NSIS_MODIFY_PATH OFF)
+include(${CMAKE_SOURCE_DIR}/packaging/windows/nsis-template.cmake)
+
+find_program(ULOVANT_WIXL wixl DOC "wixl of Debian's msitools, which builds the MSI")
+if(ULOVANT_WIXL)
+  list(APPEND CPACK_GENERATOR External)
+  set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+  set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_SOURCE_DIR}/packaging/windows/msi.cmake)
+  set(CPACK_ULOVANT_WIXL ${ULOVANT_WIXL})
+  set(CPACK_ULOVANT_MSI_UPGRADE_CODE 99E55BAB-8859-4153-BFD3-359CF5FFEC1E)
+  set(CPACK_ULOVANT_MSI_ICON ${CMAKE_SOURCE_DIR}/src/assets/icons/ulovant.ico)
+else()
+  message(STATUS "wixl not found: cpack packs no MSI")
+endif()
+
+include(${CMAKE_SOURCE_DIR}/packaging/windows/signing.cmake)
 include(CPack)

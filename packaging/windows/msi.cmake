@@ -1,0 +1,56 @@
+# CPack's External generator: turns the staged release folder into a per-machine MSI with wixl
+# (Debian's msitools), from ulovant.wxs.in. Every staged file is one component whose key is the
+# file, so Windows Installer tracks each by its path.
+
+file(GLOB_RECURSE staged RELATIVE ${CPACK_TEMPORARY_DIRECTORY} LIST_DIRECTORIES false
+     ${CPACK_TEMPORARY_DIRECTORY}/*)
+list(SORT staged)
+if(NOT "ulovant.exe" IN_LIST staged)
+  message(FATAL_ERROR "No ulovant.exe staged in ${CPACK_TEMPORARY_DIRECTORY}")
+endif()
+
+# Names become MSI identifiers and XML text as they are, so only plain ones are accepted.
+# wixl takes only paths relative to the .wxs file, which is written beside the staged folder.
+file(RELATIVE_PATH staged_dir ${CPACK_TOPLEVEL_DIRECTORY} ${CPACK_TEMPORARY_DIRECTORY})
+file(COPY ${CPACK_ULOVANT_MSI_ICON} DESTINATION ${CPACK_TOPLEVEL_DIRECTORY})
+get_filename_component(ulovant_msi_icon ${CPACK_ULOVANT_MSI_ICON} NAME)
+
+set(ulovant_msi_component_refs "")
+set(folders "")
+foreach(path IN LISTS staged)
+  if(NOT path MATCHES "^([A-Za-z0-9_.+-]+/)?[A-Za-z0-9_.+-]+$")
+    message(FATAL_ERROR "The MSI cannot take the staged file '${path}': one folder level of plain names only")
+  endif()
+  string(MAKE_C_IDENTIFIER "${path}" id)
+  get_filename_component(folder "${path}" DIRECTORY)
+  get_filename_component(name "${path}" NAME)
+  set(component "            <Component Id=\"c_${id}\" Guid=\"*\" Win64=\"yes\"><File Id=\"f_${id}\" Name=\"${name}\" Source=\"${staged_dir}/${path}\" KeyPath=\"yes\"/></Component>\n")
+  string(MAKE_C_IDENTIFIER "d_${folder}" folder_id)
+  if(NOT folder_id IN_LIST folders)
+    list(APPEND folders ${folder_id})
+    set(files_${folder_id} "")
+    set(name_${folder_id} "${folder}")
+  endif()
+  string(APPEND files_${folder_id} "${component}")
+  string(APPEND ulovant_msi_component_refs "      <ComponentRef Id=\"c_${id}\"/>\n")
+endforeach()
+
+set(ulovant_msi_tree "")
+foreach(folder_id IN LISTS folders)
+  if(folder_id STREQUAL "d_")
+    string(APPEND ulovant_msi_tree "${files_${folder_id}}")
+  else()
+    string(APPEND ulovant_msi_tree "          <Directory Id=\"${folder_id}\" Name=\"${name_${folder_id}}\">\n"
+                                   "${files_${folder_id}}          </Directory>\n")
+  endif()
+endforeach()
+
+set(wxs ${CPACK_TOPLEVEL_DIRECTORY}/ulovant.wxs)
+set(msi ${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.msi)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ulovant.wxs.in ${wxs} @ONLY)
+execute_process(COMMAND ${CPACK_ULOVANT_WIXL} --arch x64 -o ${msi} ${wxs}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "wixl could not build the MSI (${result}):\n${output}")
+endif()
+set(CPACK_EXTERNAL_BUILT_PACKAGES ${msi})
