@@ -7,9 +7,9 @@
 //
 // At rounds 10, 100 and 1,000 (those up to ROUNDS) and at the last it prints the resident memory,
 // the open file descriptors and the threads of the process, each measured once the round's calls,
-// their network threads and the work they handed to pool threads have ended. It fails (exit status 1) when, from the
-// second of those rounds to the last, the resident memory grows by MAX_GROWTH_MIB or more, or the
-// descriptors or threads grow at all.
+// their network threads and the work they handed to pool threads have ended. It fails (exit status
+// 1) when, from the second of those rounds to the last, the resident memory grows by MAX_GROWTH_MIB
+// or more, or the descriptors or threads grow at all.
 
 #include "app.h"
 #include "pages/gerenciamentoDeReservas.h"
