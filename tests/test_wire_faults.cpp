@@ -21,9 +21,11 @@
 #include "support/test_tls.h"
 #include "support/ui_client.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
@@ -340,12 +342,14 @@ private slots:
     void closingTheLoginWhileItsAnswerTrickles_data()
     {
         QTest::addColumn<Transport>("transport");
-        QTest::newRow("plain") << Transport::Plain;
-        QTest::newRow("tls") << Transport::Tls;
+        QTest::addColumn<bool>("byScreenReader"); // the button pressed through its accessible action
+        QTest::newRow("plain, mouse") << Transport::Plain << false;
+        QTest::newRow("tls, screen reader") << Transport::Tls << true;
     }
     void closingTheLoginWhileItsAnswerTrickles()
     {
         QFETCH(Transport, transport);
+        QFETCH(bool, byScreenReader);
         auto server = std::make_unique<FaultServer>(transport, httpAnswer("HTTP/1.1 200 OK", jsonType, loginBody),
                                                     Ending::Trickle);
         UiClient client;
@@ -358,7 +362,13 @@ private slots:
         QVERIFY(login);
         QTest::keyClicks(field(login, u"emailField"_s), u"gestor@ulovant.com.br"_s);
         QTest::keyClicks(field(login, u"senhaField"_s), u"ulovant123"_s);
-        clickButton(login, u"loginButton"_s);
+        if (byScreenReader) {
+            QAccessibleInterface *button = QAccessible::queryAccessibleInterface(login->findChild<QPushButton *>(u"loginButton"_s));
+            QVERIFY(button && button->actionInterface());
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            clickButton(login, u"loginButton"_s);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(server->bytesSent() >= 3, 15000);
 
         auto *spinner = login->findChild<Spinner *>(u"loginSpinner"_s);
@@ -381,7 +391,12 @@ private slots:
 
     // The same for the first load of the management screen: its spinner keeps turning while the
     // list trickles, and the screen can go meanwhile.
-    void closingTheManagementScreenWhileItsListTrickles_data() { closingTheLoginWhileItsAnswerTrickles_data(); }
+    void closingTheManagementScreenWhileItsListTrickles_data()
+    {
+        QTest::addColumn<Transport>("transport");
+        QTest::newRow("plain") << Transport::Plain;
+        QTest::newRow("tls") << Transport::Tls;
+    }
     void closingTheManagementScreenWhileItsListTrickles()
     {
         QFETCH(Transport, transport);
