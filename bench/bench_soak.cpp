@@ -85,7 +85,8 @@ bool edited(ListaDeVagas *lista, QWidget *window, qsizetype tile, const QString 
                      static_cast<long long>(tile), stuck ? "its dialog stayed open" : "no dialog opened");
         if (stuck)
             QTest::keyClick(stuck->findChild<QLineEdit *>(u"floorField"_s), Qt::Key_Escape);
-        QTest::qWaitFor([window] { return editDialog(window) == nullptr; }, 5000);
+        if (!QTest::qWaitFor([window] { return editDialog(window) == nullptr; }, 5000))
+            return false;
     }
     return false;
 }
