@@ -6,10 +6,11 @@
 //   bench_soak [ROUNDS [MAX_GROWTH_MIB]]      (default: 1000 rounds, 5 MiB)
 //
 // At rounds 10, 100 and 1,000 (those up to ROUNDS) and at the last it prints the resident memory,
-// the open file descriptors and the threads of the process, each measured once the round's calls,
-// their network threads and the work they handed to pool threads have ended. It fails (exit status
-// 1) when, from the second of those rounds to the last, the resident memory grows by MAX_GROWTH_MIB
-// or more, or the descriptors or threads grow at all.
+// the open file descriptors (the in-process backend's sockets left out) and the threads of the
+// process, each measured once the round's calls, their network threads and the work they handed to
+// pool threads have ended. It fails (exit status 1) when, from the second of those rounds to the
+// last, the resident memory grows by MAX_GROWTH_MIB or more, or the descriptors or threads grow at
+// all.
 
 #include "app.h"
 #include "pages/gerenciamentoDeReservas.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QUrl>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -53,9 +55,10 @@ struct Figures {
     long threads = 0;
 };
 
-Figures measure(int round)
+// The in-process backend's own sockets are not the client's: they are left out.
+Figures measure(int round, int backendPort)
 {
-    return {round, statusNumber("VmRSS"), openDescriptors(), statusNumber("Threads")};
+    return {round, statusNumber("VmRSS"), openDescriptors(backendPort), statusNumber("Threads")};
 }
 
 [[noreturn]] void fail(int round, const char *what)
@@ -107,6 +110,7 @@ int run(int rounds, double maxGrowthMiB)
     if (!QTest::qWaitFor([field] { return field->isEnabled(); }, waitMs))
         fail(0, "the locations did not load");
     const int large = field->count() - 1;
+    const int backendPort = QUrl(QString::fromStdString(client.backend.baseUrl())).port();
     const long quietHolders = storageHolders();
     // Every call has a network manager of its own, whose thread Qt lets end after the call.
     const auto settled = [quietHolders] {
@@ -146,7 +150,7 @@ int run(int rounds, double maxGrowthMiB)
             fail(round, "the save did not end");
 
         if (round == reportAt[reports.size()]) {
-            reports.push_back(measure(round));
+            reports.push_back(measure(round, backendPort));
             const Figures &now = reports.back();
             std::printf("%8d %12.1f %12ld %8ld\n", now.round, double(now.residentKiB) / 1024, now.descriptors,
                         now.threads);
