@@ -70,12 +70,12 @@ BackendAnswer answerOf(int spaces)
 // just before the body existed, and the body's size.
 int measurePeakMemory(int spaces)
 {
-    const long before = statusKiB("VmRSS");
+    const long before = statusNumber("VmRSS");
     BackendAnswer answer = answerOf(spaces);
     const long bodyBytes = long(answer.body.size());
     const std::vector<LocationModel> locations = readLocationList(std::move(answer));
     benchmark::DoNotOptimize(locations.data());
-    std::printf("%ld %ld\n", (statusKiB("VmHWM") - before) * 1024, bodyBytes);
+    std::printf("%ld %ld\n", (statusNumber("VmHWM") - before) * 1024, bodyBytes);
     return 0;
 }
 

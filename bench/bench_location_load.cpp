@@ -57,7 +57,7 @@ constexpr int waitMs = 600'000;
 
 double residentBytes()
 {
-    return double(statusKiB("VmRSS")) * 1024;
+    return double(statusNumber("VmRSS")) * 1024;
 }
 
 // Starts counting the peak resident memory again from the present.
@@ -68,7 +68,7 @@ void resetPeak()
 
 double peakBytes()
 {
-    return double(statusKiB("VmHWM")) * 1024;
+    return double(statusNumber("VmHWM")) * 1024;
 }
 
 // The longest time between two turns of the UI thread's event loop while it runs.

@@ -6,15 +6,14 @@
 #include "services/storage_service.h"
 
 #include "scripted_backend.h"
+#include "support/fault_server.h"
 #include "support/memory_store.h"
 #include "support/request_headers.h"
 #include "support/task_wait.h"
 #include "support/test_tls.h"
 
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -79,63 +78,6 @@ BackendAnswer answerOf(int status, std::optional<QByteArray> contentType, QByteA
     answer.contentType = std::move(contentType);
     answer.body = std::move(body);
     return answer;
-}
-
-// A plain-HTTP loopback server that answers every request with the same raw bytes and then closes
-// the connection: for answers that a well-behaved server does not give.
-class RawHttpServer : public QObject {
-public:
-    explicit RawHttpServer(QByteArray response) : _response(std::move(response))
-    {
-        connect(&_server, &QTcpServer::newConnection, this, &RawHttpServer::accept);
-        _server.listen(QHostAddress::LocalHost);
-    }
-
-    QString baseUrl() const { return u"http://127.0.0.1:%1"_s.arg(_server.serverPort()); }
-    int connections() const { return _connections; }
-    // The bytes of every whole request, in the order they arrived.
-    const QList<QByteArray> &requests() const { return _requests; }
-
-private:
-    void accept()
-    {
-        while (QTcpSocket *socket = _server.nextPendingConnection()) {
-            ++_connections;
-            socket->setParent(this);
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                _received[socket] += socket->readAll();
-                if (!isWholeRequest(_received[socket]))
-                    return;
-                _requests.append(_received.take(socket));
-                socket->write(_response);
-                socket->disconnectFromHost();
-            });
-        }
-    }
-
-    static bool isWholeRequest(const QByteArray &received)
-    {
-        const qsizetype headerEnd = received.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return false;
-        static const QRegularExpression contentLength(u"^content-length:\\s*(\\d+)"_s,
-                                                      QRegularExpression::CaseInsensitiveOption |
-                                                          QRegularExpression::MultilineOption);
-        const auto match = contentLength.match(QString::fromLatin1(received.left(headerEnd)));
-        const qsizetype bodyLength = match.hasMatch() ? match.captured(1).toLongLong() : 0;
-        return received.size() >= headerEnd + 4 + bodyLength;
-    }
-
-    QTcpServer _server;
-    QByteArray _response;
-    QHash<QTcpSocket *, QByteArray> _received;
-    QList<QByteArray> _requests;
-    int _connections = 0;
-};
-
-QByteArray httpAnswer(const QByteArray &statusLine, const QByteArray &headers, const QByteArray &body)
-{
-    return statusLine + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 // An authenticated call as the reservation calls make it: the token step, then the wrapped block.
@@ -774,7 +716,7 @@ private slots:
         QFETCH(std::optional<QString>, token);
         QFETCH(QByteArray, line);
 
-        RawHttpServer server(httpAnswer("HTTP/1.1 200 OK", "Content-Type: application/json\r\n", "{}"));
+        FaultServer server(FaultServer::Transport::Plain, httpAnswer("HTTP/1.1 200 OK", "Content-Type: application/json\r\n", "{}"));
         const auto outcome = waitForTask(sendRequest("PUT", joinUrl(server.baseUrl(), u"/Login"_s), "{}", token));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
         QCOMPARE(server.requests().size(), 1);
@@ -889,7 +831,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
 
-        RawHttpServer server(response);
+        FaultServer server(FaultServer::Transport::Plain, response);
         const auto outcome =
             waitForTask(sendRequest("POST", joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s));
         QVERIFY(outcome.finished);
@@ -918,7 +860,7 @@ private slots:
     void cutShortAnswersFail()
     {
         QFETCH(QByteArray, response);
-        RawHttpServer server(response);
+        FaultServer server(FaultServer::Transport::Plain, response);
         const auto outcome =
             waitForTask(wrapCommunicationFailures(callEndpoint(loginLike, joinUrl(server.baseUrl(), u"/Login"_s), "{}", std::nullopt)));
         QVERIFY(outcome.finished);
@@ -929,7 +871,7 @@ private slots:
     // The error text of a 401 with a challenge reaches the caller like any other error answer.
     void challengedErrorAnswer()
     {
-        RawHttpServer server(httpAnswer("HTTP/1.1 401 Unauthorized",
+        FaultServer server(FaultServer::Transport::Plain, httpAnswer("HTTP/1.1 401 Unauthorized",
                                         "WWW-Authenticate: Basic realm=\"api\"\r\nContent-Type: application/json; charset=utf-8\r\n",
                                         "{\"error\":\"Sess\xC3\xA3o expirada\"}"));
         const auto outcome =
@@ -951,9 +893,9 @@ private slots:
     {
         QFETCH(QByteArray, statusLine);
 
-        RawHttpServer elsewhere(httpAnswer("HTTP/1.1 200 OK", "Content-Type: application/json\r\n", "{}"));
+        FaultServer elsewhere(FaultServer::Transport::Plain, httpAnswer("HTTP/1.1 200 OK", "Content-Type: application/json\r\n", "{}"));
         const QByteArray location = elsewhere.baseUrl().replace(u"127.0.0.1"_s, u"localhost"_s).toLatin1() + "/x";
-        RawHttpServer server(httpAnswer(statusLine, "Location: " + location + "\r\n", "{\"error\":\"movido\"}"));
+        FaultServer server(FaultServer::Transport::Plain, httpAnswer(statusLine, "Location: " + location + "\r\n", "{\"error\":\"movido\"}"));
 
         const auto outcome =
             waitForTask(wrapCommunicationFailures(callEndpoint(prefixed, joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s)));

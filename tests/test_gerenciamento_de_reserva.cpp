@@ -104,7 +104,7 @@ struct Client : BasicUiClient<DemoBackend> {
     QWidget *spinner() const { return find<Spinner>(u"loadingIndicator"_s); }
     QPushButton *salvarAlteracoes() const { return find<QPushButton>(u"salvarAlteracoesButton"_s); }
     MessageBar *messageBar() const { return app->frame()->messageBar(); }
-    EditarVagaDialog *dialog() const { return app->findChild<EditarVagaDialog *>(u"editarVagaDialog"_s); }
+    EditarVagaDialog *dialog() const { return editDialog(app.get()); }
     bool showsGrid() const { return grid()->isVisible() && !spinner()->isVisible(); }
 
     bool choose(int index) { return pickComboEntry(locationField(), index); }
@@ -129,41 +129,10 @@ struct Client : BasicUiClient<DemoBackend> {
     }
 
     // Scrolls the tile into view and clicks its box; returns the dialog it opens.
-    EditarVagaDialog *openTile(qsizetype index)
-    {
-        ListaDeVagas *lista = grid();
-        lista->verticalScrollBar()->setValue(int(index / ListaDeVagas::columns) * lista->tileRect(0).height());
-        const QRect cell = lista->tileRect(index);
-        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, QPoint(cell.center().x(), cell.top() + 40));
-        return dialog();
-    }
-
-    // What an edit in the dialog changes; what is not given stays as the dialog shows it.
-    struct Edit {
-        std::optional<int> typeIndex = std::nullopt;     // the entry of the type drop-down to pick
-        std::optional<QString> floorText = std::nullopt; // typed over the floor field
-        bool flipOccupied = false;                       // a click on the "Ocupada" box
-    };
+    EditarVagaDialog *openTile(qsizetype index) { return ::openTile(grid(), app.get(), index); }
 
     // Opens the tile's dialog, makes the edit and presses "Salvar".
-    bool edit(qsizetype index, const Edit &change)
-    {
-        EditarVagaDialog *editor = openTile(index);
-        if (!editor)
-            return false;
-        if (change.typeIndex && !pickComboEntry(editor->findChild<QComboBox *>(u"typeField"_s), *change.typeIndex))
-            return false;
-        if (change.floorText) {
-            auto *floor = editor->findChild<QLineEdit *>(u"floorField"_s);
-            floor->selectAll();
-            QTest::keyClick(floor, Qt::Key_Backspace);
-            QTest::keyClicks(floor, *change.floorText);
-        }
-        if (change.flipOccupied)
-            QTest::mouseClick(editor->findChild<QCheckBox *>(u"occupiedBox"_s), Qt::LeftButton);
-        QTest::mouseClick(editor->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
-        return QTest::qWaitFor([this] { return dialog() == nullptr; }, 5000);
-    }
+    bool edit(qsizetype index, const TileEdit &change) { return editTile(grid(), app.get(), index, change); }
 
     std::unique_ptr<MyApp> app;
     GerenciamentoDeReserva *screen = nullptr;
@@ -607,6 +576,64 @@ private slots:
         QCOMPARE(updates.size(), size_t(2));
         QCOMPARE(updates[0].target, updateTarget(spaces[0]));
         QCOMPARE(updates[1].target, updateTarget(spaces[1]));
+    }
+
+    // The backend goes away after the first of three updates: its connection refused, or the
+    // connection of the second update closed unanswered. The walk stops with a communication
+    // failure, all three edits stay pending, and the next save sends each of them once.
+    void theBackendGoneDuringAWalkKeepsEveryEdit_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("connection refused") << true;
+        QTest::newRow("connection closed unanswered") << false;
+    }
+    void theBackendGoneDuringAWalkKeepsEveryEdit()
+    {
+        QFETCH(bool, refused);
+        Client client(Client::Route::Held);
+        QVERIFY(client.openOnLocation(0));
+        const auto spaces = client.backend.locations()[0].parkingSpaces;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(client.edit(client.tileOf(QString::fromStdString(spaces[size_t(i)].name)),
+                                {.floorText = QString::number(20 + i)}));
+
+        StdoutCapture output;
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release();
+        if (refused) {
+            client.relay->refuseConnections();
+        } else {
+            QTRY_COMPARE(client.relay->heldCount(), 1);
+            client.relay->drop();
+        }
+        const QString prefix = u"Erro ao salvar alterações: Exception: Erro na comunicação com a API: "_s;
+        QTRY_VERIFY(client.messageBar()->currentText().startsWith(prefix));
+        const QString message = client.messageBar()->currentText();
+        QVERIFY(message.size() > prefix.size());
+        QCOMPARE(output.finish(), message + u'\n');
+        QCOMPARE(client.updates().size(), size_t(1));
+        QCOMPARE(client.backend.space(spaces[0].id)->floor, 20);
+        QCOMPARE(client.backend.space(spaces[1].id)->floor, spaces[1].floor);
+
+        // The backend is back: all three go again, each once, in the order of the edits.
+        if (refused)
+            QVERIFY(client.relay->listenAgain());
+        client.backend.clearRequests();
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) {
+            QTRY_COMPARE(client.relay->heldCount(), 1);
+            client.relay->release();
+        }
+        // The failure's message shows for its 4 seconds first.
+        QTRY_COMPARE_WITH_TIMEOUT(client.messageBar()->currentText(), u"Alterações salvas com sucesso!"_s, 15000);
+        QTRY_VERIFY(!client.callsUnderWay());
+        const auto updates = client.updates();
+        QCOMPARE(updates.size(), size_t(3));
+        for (size_t i = 0; i < 3; ++i) {
+            QCOMPARE(updates[i].target, updateTarget(spaces[i]));
+            QCOMPARE(client.backend.space(spaces[i].id)->floor, std::int64_t(20 + i));
+        }
     }
 
     void twoWalksAtOnceEachReportTheirOwnOutcome()

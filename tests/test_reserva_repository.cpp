@@ -389,6 +389,45 @@ private slots:
         }
     }
 
+    // A 201 accepts the update whatever its body: longer than any limit, endless, not JSON, not
+    // even text in its charset. The body is never read, so it cannot fail the call.
+    void acceptedUpdateWhateverItsBody_data()
+    {
+        QTest::addColumn<std::optional<std::string>>("contentType");
+        QTest::addColumn<std::string>("piece");
+        QTest::addColumn<std::uint64_t>("repeat");
+        QTest::addColumn<bool>("chunked");
+
+        constexpr std::uint64_t tenMiB = 10 * 1024 * 1024;
+        const std::string kiB(1024, 'x');
+        QTest::newRow("10 MiB announced") << std::optional(jsonUtf8) << kiB << tenMiB / 1024 << false;
+        QTest::newRow("10 MiB chunked") << std::optional(jsonUtf8) << kiB << tenMiB / 1024 << true;
+        QTest::newRow("endless chunked") << std::optional(jsonUtf8) << kiB << (std::uint64_t(1) << 40) << true;
+        QTest::newRow("not JSON") << std::optional(jsonUtf8) << std::string("<html>Created</html>") << std::uint64_t(1)
+                                  << false;
+        QTest::newRow("malformed UTF-8") << std::optional(jsonUtf8) << std::string("{\"a\":\"\xC3\"}") << std::uint64_t(1)
+                                         << false;
+        QTest::newRow("unparsable media type") << std::optional<std::string>("json;;;=") << std::string("{}")
+                                               << std::uint64_t(1) << false;
+    }
+    void acceptedUpdateWhateverItsBody()
+    {
+        QFETCH(std::optional<std::string>, contentType);
+        QFETCH(std::string, piece);
+        QFETCH(std::uint64_t, repeat);
+        QFETCH(bool, chunked);
+        ScriptedAnswer answer{201, contentType, piece};
+        answer.repeat = repeat;
+        answer.chunked = chunked;
+        _backend->enqueue(answer);
+
+        const auto outcome = waitForTask(repository().salvarAlteracoes(space(u"s-1"_s)));
+
+        QVERIFY2(outcome.finished, "the update did not end");
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+        QCOMPARE(_backend->requests().size(), size_t(1));
+    }
+
     void withoutTokenNothingIsSent_data() { addCallColumn(); }
     void withoutTokenNothingIsSent()
     {

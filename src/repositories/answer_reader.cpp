@@ -43,8 +43,13 @@ AnswerReader::~AnswerReader()
 void AnswerReader::_onHeaders()
 {
     const QVariant status = _reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid())
+    if (status.isValid()) {
+        if (status.toInt() == _limit.successStatus && !_limit.successBodyRead) {
+            _endAtHeaders();
+            return;
+        }
         _maxBytes = _limit.bytesFor(status.toInt());
+    }
     const QVariant announced = _reply.header(QNetworkRequest::ContentLengthHeader);
     if (!announced.isValid())
         return;
@@ -62,7 +67,7 @@ void AnswerReader::_onHeaders()
 void AnswerReader::_readShare()
 {
     _shareQueued = false;
-    const qint64 available = _exceeded ? 0 : _reply.bytesAvailable();
+    const qint64 available = _exceeded || _endedAtHeaders ? 0 : _reply.bytesAvailable();
     if (available > _maxBytes - _body.size()) {
         _exceed();
     } else if (available > 0) {
@@ -94,9 +99,15 @@ void AnswerReader::_exceed()
     _reply.abort();
 }
 
+void AnswerReader::_endAtHeaders()
+{
+    _endedAtHeaders = true;
+    _reply.abort();
+}
+
 bool AnswerReader::_isWhole() const
 {
-    return _reply.isFinished() && (_exceeded || _reply.bytesAvailable() == 0);
+    return _reply.isFinished() && (_exceeded || _endedAtHeaders || _reply.bytesAvailable() == 0);
 }
 
 void AnswerReader::_resumeWhenWhole()

@@ -13,6 +13,9 @@ struct AnswerLimit {
     int successStatus = 200;
     qint64 successBytes = 0; // the answer with the success status
     qint64 otherBytes = 0;   // any other answer: an error text, a redirect
+    // False when the caller never reads the success answer's body: that answer is whole with its
+    // headers, and whatever body follows is left unread, however long or broken it is.
+    bool successBodyRead = true;
 
     qint64 bytesFor(int status) const { return status == successStatus ? successBytes : otherBytes; }
 };
@@ -26,7 +29,8 @@ qsizetype roomAfter(QByteArray bytes);
 // announce a longer body, or the first byte beyond the limit, abort the reply at once, so a huge
 // or endless answer never fills the memory. The bytes are read into one buffer, sized from the
 // announced length when there is one, with `padding` bytes of room after them for a parser that
-// reads ahead.
+// reads ahead. A success answer whose body is not read ends at its headers: the reply is aborted
+// there, so its body can neither fill the memory nor fail the call.
 //
 // Reading runs on the reply's thread, a bounded share per turn of its event loop, so a large
 // answer that arrives faster than it is read never holds that thread for long.
@@ -53,6 +57,8 @@ public:
 
     // Whether the reply was aborted for bringing more than its limit.
     bool exceeded() const { return _exceeded; }
+    // Whether the reply was aborted at the headers of a success answer whose body is not read.
+    bool endedAtHeaders() const { return _endedAtHeaders; }
     // The limit that applied: the status's once the headers are in.
     qint64 limitBytes() const { return _maxBytes; }
 
@@ -64,6 +70,7 @@ private:
     void _readShare();
     void _readShareLater();
     void _exceed();
+    void _endAtHeaders();
     bool _isWhole() const;
     void _resumeWhenWhole();
 
@@ -73,6 +80,7 @@ private:
     qint64 _maxBytes;
     QByteArray _body;
     bool _exceeded = false;
+    bool _endedAtHeaders = false;
     bool _shareQueued = false;
     std::coroutine_handle<> _awaiting;
     QMetaObject::Connection _headers;

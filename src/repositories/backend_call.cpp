@@ -4,6 +4,7 @@
 #include "common/off_thread.h"
 #include "repositories/answer_reader.h"
 #include "repositories/json_answer.h"
+#include "repositories/request_body.h"
 #include "services/storage_service.h"
 
 #include <QAuthenticator>
@@ -45,19 +46,44 @@ bool isStatusError(QNetworkReply::NetworkError error)
     }
 }
 
+// Whether the answer's body ends only where its connection closes: it has a body by its status,
+// and announces neither its length nor chunks. Qt drops a compressed answer's Content-Length and
+// keeps it as an attribute.
+bool bodyEndsAtClose(const QNetworkReply &reply, int status)
+{
+    if ((status >= 100 && status < 200) || status == 204 || status == 304)
+        return false;
+    // HTTP/2 ends every answer with a frame of its own, whatever the headers say.
+    if (reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool())
+        return false;
+    if (reply.hasRawHeader("Content-Length") || reply.attribute(QNetworkRequest::OriginalContentLengthAttribute).isValid())
+        return false;
+    return !reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
 bool fitsInHeader(const QByteArray &value)
 {
     return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
 }
 
-QNetworkReply *send(QNetworkAccessManager &manager, const QNetworkRequest &request, const QByteArray &method,
-                    const QByteArray &body)
+// Sends the request with a body that can be read only once, so that Qt cannot send it again by
+// itself (RequestBody); the body goes with the reply.
+QNetworkReply *send(QNetworkAccessManager &manager, QNetworkRequest request, const QByteArray &method,
+                    const QByteArray &bytes)
 {
+    request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *body = new RequestBody(bytes);
+    QNetworkReply *reply = nullptr;
     if (method == "PUT")
-        return manager.put(request, body);
-    if (method == "POST")
-        return manager.post(request, body);
-    return manager.sendCustomRequest(request, method, body);
+        reply = manager.put(request, body);
+    else if (method == "POST")
+        reply = manager.post(request, body);
+    else
+        reply = manager.sendCustomRequest(request, method, body);
+    body->setParent(reply);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, body, [body] { body->answerArrived(); });
+    return reply;
 }
 
 } // namespace
@@ -116,11 +142,16 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
     if (reader.exceeded())
         throw TransportError(u"A resposta do servidor passa do limite de %1 MiB"_s.arg(reader.limitBytes() / (1024 * 1024)));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
+    // Ending at the headers aborted the reply on purpose: what followed them does not count.
+    const QNetworkReply::NetworkError error = reader.endedAtHeaders() ? QNetworkReply::NoError : reply->error();
     if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
         throw TransportError(reply->errorString());
     if (!status.isValid())
         throw TransportError(u"Resposta sem status HTTP"_s);
+    // Over TLS such a body cannot be told from one cut short: Qt does not say whether the server's
+    // close_notify came before the close.
+    if (!reader.endedAtHeaders() && url.scheme() == u"https" && bodyEndsAtClose(*reply, status.toInt()))
+        throw TransportError(u"A resposta não informa seu tamanho e termina no fechamento da conexão TLS: não se sabe se chegou inteira"_s);
 
     BackendAnswer answer;
     answer.status = status.toInt();
@@ -142,7 +173,7 @@ QCoro::Task<BackendAnswer> callEndpoint(BackendEndpoint endpoint, QUrl url, QByt
                                         std::optional<QString> bearerToken)
 {
     // Arguments, tasks and work are named before co_await: see the rule at runOffThread (common/off_thread.h).
-    const AnswerLimit limit{endpoint.successStatus, endpoint.maxAnswerBytes, maxErrorAnswerBytes};
+    const AnswerLimit limit{endpoint.successStatus, endpoint.maxAnswerBytes, maxErrorAnswerBytes, endpoint.successBodyRead};
     QCoro::Task<BackendAnswer> sending =
         sendRequest(endpoint.method, std::move(url), std::move(jsonBody), std::move(bearerToken), limit);
     BackendAnswer answer = co_await std::move(sending);

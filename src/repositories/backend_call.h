@@ -23,8 +23,8 @@
 
 class StorageService;
 
-// The most body bytes of an answer that is small by nature: a login answer, an update's answer,
-// and every error answer, whatever the endpoint. A longer one fails as a transport failure.
+// The most body bytes of an answer that is small by nature: a login answer and every error
+// answer, whatever the endpoint. A longer one fails as a transport failure.
 constexpr qint64 maxErrorAnswerBytes = qint64(4) * 1024 * 1024;
 
 // What is particular to one endpoint.
@@ -34,6 +34,9 @@ struct BackendEndpoint {
     QString errorPrefix; // put before the "error" text of an error answer ("" for the login)
     QString fallbackText; // stands for "error" when the member is absent or null
     qint64 maxAnswerBytes = maxErrorAnswerBytes; // the most body bytes of the success answer
+    // False for an endpoint whose success answer is its status alone: the call succeeds as soon
+    // as that status and its headers are in, and the body is never waited for nor read.
+    bool successBodyRead = true;
 };
 
 // The client's base URL followed by the endpoint path, joined as text with no separator of its own.
@@ -55,9 +58,12 @@ QCoro::Task<QString> requireToken(StorageService &storage);
 // authentication challenge: its 401 is the answer. Any HTTP status is an answer; a failure to
 // send or receive the whole answer (refused connection, TLS, a body cut short) throws
 // TransportError, and so does a token that cannot go into a header (CR, LF or NUL in it), and a
-// body beyond the limit for its status, whose reading ends as soon as that is known. Under a 4xx
+// body beyond the limit for its status, whose reading ends as soon as that is known, and, over TLS,
+// a body that announces neither its length nor chunks, whose end cannot be told from a cut. The
+// request leaves once: Qt does not send it again when its connection breaks. Under a 4xx
 // or 5xx status Qt reports the status alone, so a body cut short there comes back as it arrived:
-// it fails on the error path.
+// it fails on the error path. A success answer whose body is not read (AnswerLimit) comes back
+// at its headers, with an empty body.
 QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
                                        std::optional<QString> bearerToken,
                                        AnswerLimit limit = {200, maxErrorAnswerBytes, maxErrorAnswerBytes});

@@ -14,7 +14,12 @@ namespace {
 
 const BackendEndpoint locationListEndpoint{"POST", 200, u"Erro ao obter localizações da API: "_s,
                                            u"Erro desconhecido"_s, maxLocationListBytes};
-const BackendEndpoint updateEndpoint{"PATCH", 201, u"Erro ao salvar alterações: "_s, u"Erro desconhecido"_s};
+// An accepted update is its 201 alone: a body after it, however long or broken, cannot fail it.
+const BackendEndpoint updateEndpoint{.method = "PATCH",
+                                     .successStatus = 201,
+                                     .errorPrefix = u"Erro ao salvar alterações: "_s,
+                                     .fallbackText = u"Erro desconhecido"_s,
+                                     .successBodyRead = false};
 
 QByteArray locationListBody()
 {

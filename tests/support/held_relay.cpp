@@ -9,6 +9,7 @@ HeldRelay::HeldRelay(quint16 targetPort)
 {
     if (!_server.listen(QHostAddress::LocalHost, 0))
         throw std::runtime_error("held relay: cannot listen on 127.0.0.1");
+    _port = _server.serverPort();
     QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] { _accept(); });
 }
 
@@ -20,7 +21,7 @@ HeldRelay::~HeldRelay()
 
 QString HeldRelay::baseUrl(const QString &scheme) const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(_server.serverPort());
+    return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(_port);
 }
 
 void HeldRelay::_accept()
@@ -48,4 +49,14 @@ void HeldRelay::release(int index)
 void HeldRelay::drop(int index)
 {
     _held.takeAt(index)->abort();
+}
+
+void HeldRelay::refuseConnections()
+{
+    _server.close();
+}
+
+bool HeldRelay::listenAgain()
+{
+    return _server.listen(QHostAddress::LocalHost, _port);
 }

@@ -29,11 +29,16 @@ public:
     void release(int index = 0);
     // Closes the held connection at that position: its client sees the connection fail.
     void drop(int index = 0);
+    // Stops listening, as a backend that went away: new connections are refused, those already
+    // taken go on. listenAgain() takes connections again on the same port.
+    void refuseConnections();
+    bool listenAgain();
 
 private:
     void _accept();
 
     quint16 _targetPort;
+    quint16 _port = 0;
     QTcpServer _server;
     QList<QTcpSocket *> _held;
 };

@@ -1,15 +1,23 @@
 #pragma once
 
-// The management screen's controls as a test reaches them, and choosing a location on it.
+// The management screen's controls as a test reaches them, choosing a location on it and editing
+// a tile through its dialog.
 
 #include "widgets/ListaDeVagas.h"
+#include "widgets/editar_vaga_dialog.h"
 
 #include "support/combo_pick.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+
+#include <optional>
 
 inline QComboBox *locationField(const QWidget *screen)
 {
@@ -29,4 +37,46 @@ inline bool chooseLocation(const QWidget *screen, int index, int timeoutMs = 150
     ListaDeVagas *spaces = grid(screen);
     return QTest::qWaitFor([combo, index] { return combo->count() > index; }, timeoutMs) && pickComboEntry(combo, index)
            && QTest::qWaitFor([spaces] { return spaces->isVisible() && spaces->tileCount() > 0; }, timeoutMs);
+}
+
+// The edit dialog open over the window, or nullptr.
+inline EditarVagaDialog *editDialog(const QWidget *window)
+{
+    return window->findChild<EditarVagaDialog *>(QStringLiteral("editarVagaDialog"));
+}
+
+// Scrolls the tile into view and clicks its box; returns the dialog it opens over the window.
+inline EditarVagaDialog *openTile(ListaDeVagas *lista, const QWidget *window, qsizetype index)
+{
+    lista->verticalScrollBar()->setValue(int(index / ListaDeVagas::columns) * lista->tileRect(0).height());
+    const QRect cell = lista->tileRect(index);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, QPoint(cell.center().x(), cell.top() + 40));
+    return editDialog(window);
+}
+
+// What an edit in the dialog changes; what is not given stays as the dialog shows it.
+struct TileEdit {
+    std::optional<int> typeIndex = std::nullopt;     // the entry of the type drop-down to pick
+    std::optional<QString> floorText = std::nullopt; // typed over the floor field
+    bool flipOccupied = false;                       // a click on the "Ocupada" box
+};
+
+// Opens the tile's dialog, makes the edit and presses "Salvar"; true once the dialog has closed.
+inline bool editTile(ListaDeVagas *lista, const QWidget *window, qsizetype index, const TileEdit &change)
+{
+    EditarVagaDialog *editor = openTile(lista, window, index);
+    if (!editor)
+        return false;
+    if (change.typeIndex && !pickComboEntry(editor->findChild<QComboBox *>(QStringLiteral("typeField")), *change.typeIndex))
+        return false;
+    if (change.floorText) {
+        auto *floor = editor->findChild<QLineEdit *>(QStringLiteral("floorField"));
+        floor->selectAll();
+        QTest::keyClick(floor, Qt::Key_Backspace);
+        QTest::keyClicks(floor, *change.floorText);
+    }
+    if (change.flipOccupied)
+        QTest::mouseClick(editor->findChild<QCheckBox *>(QStringLiteral("occupiedBox")), Qt::LeftButton);
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("salvarButton")), Qt::LeftButton);
+    return QTest::qWaitFor([window] { return editDialog(window) == nullptr; }, 5000);
 }
