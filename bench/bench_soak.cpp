@@ -29,7 +29,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -71,27 +70,6 @@ Figures measure(int round, int backendPort)
 long storageHolders()
 {
     return getIt().get<StorageService>().use_count();
-}
-
-int editsRetried = 0;
-
-// Edits the tile through its dialog. On a loaded machine a click can miss what the test driver
-// aimed at; such an edit is tried again, up to three times, and every retry is counted and told.
-bool edited(ListaDeVagas *lista, QWidget *window, qsizetype tile, const QString &floor, int round)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (editTile(lista, window, tile, {.floorText = floor}))
-            return true;
-        ++editsRetried;
-        EditarVagaDialog *stuck = editDialog(window);
-        std::fprintf(stderr, "round %d: the edit of tile %lld did not take (%s); trying again\n", round,
-                     static_cast<long long>(tile), stuck ? "its dialog stayed open" : "no dialog opened");
-        if (stuck)
-            QTest::keyClick(stuck->findChild<QLineEdit *>(u"floorField"_s), Qt::Key_Escape);
-        if (!QTest::qWaitFor([window] { return editDialog(window) == nullptr; }, 5000))
-            return false;
-    }
-    return false;
 }
 
 int run(int rounds, double maxGrowthMiB)
@@ -140,8 +118,8 @@ int run(int rounds, double maxGrowthMiB)
         const int updates = client.backend.requestCount(DemoEndpoint::ParkingSpaceUpdate);
         for (int edit = 0; edit < 2; ++edit) {
             const qsizetype tile = (qsizetype(round) * 2 + edit) % spaces;
-            if (!edited(lista, window.get(), tile, QString::number(round % 50), round))
-                fail(round, "an edit did not take three times");
+            if (!editTile(lista, window.get(), tile, {.floorText = QString::number(round % 50)}))
+                fail(round, "an edit did not take");
         }
         QTest::mouseClick(screen->findChild<QPushButton *>(u"salvarAlteracoesButton"_s), Qt::LeftButton);
         if (!QTest::qWaitFor([&] {
@@ -164,8 +142,6 @@ int run(int rounds, double maxGrowthMiB)
     const Figures &to = reports.back();
     const double growthMiB = double(to.residentKiB - from.residentKiB) / 1024;
     const bool held = growthMiB < maxGrowthMiB && to.descriptors <= from.descriptors && to.threads <= from.threads;
-    if (editsRetried > 0)
-        std::printf("edits tried again: %d\n", editsRetried);
     std::printf("rounds %d to %d: resident %+.1f MiB (bound %.1f), descriptors %+ld, threads %+ld: %s\n", from.round,
                 to.round, growthMiB, maxGrowthMiB, to.descriptors - from.descriptors, to.threads - from.threads,
                 held ? "held" : "GREW");

@@ -45,10 +45,13 @@ inline EditarVagaDialog *editDialog(const QWidget *window)
     return window->findChild<EditarVagaDialog *>(QStringLiteral("editarVagaDialog"));
 }
 
-// Scrolls the tile into view and clicks its box; returns the dialog it opens over the window.
+// Scrolls the tile's top to the top of the view (or as near as the bar goes) and clicks its box;
+// returns the dialog it opens over the window. Tiles need not be a whole number of pixels tall,
+// so the tile's own place is asked for rather than a row count times a rounded height.
 inline EditarVagaDialog *openTile(ListaDeVagas *lista, const QWidget *window, qsizetype index)
 {
-    lista->verticalScrollBar()->setValue(int(index / ListaDeVagas::columns) * lista->tileRect(0).height());
+    QScrollBar *bar = lista->verticalScrollBar();
+    bar->setValue(bar->value() + lista->tileRect(index).top());
     const QRect cell = lista->tileRect(index);
     QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, QPoint(cell.center().x(), cell.top() + 40));
     return editDialog(window);
