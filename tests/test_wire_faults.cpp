@@ -30,6 +30,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -196,8 +197,9 @@ class TestWireFaults : public QObject {
         QTest::newRow(qPrintable(name)) << transport << ending << call << response;
     }
 
-    // The row's call against a server that gives the row's answer succeeds.
-    void succeedsAgainstTheRow()
+    // Runs the row's call against a server that gives the row's answer, until the call ends, and
+    // hands its outcome and what the server received to check.
+    void runRow(const std::function<void(Call, const Watched &, const FaultServer &)> &check)
     {
         QFETCH(Transport, transport);
         QFETCH(Ending, ending);
@@ -207,7 +209,13 @@ class TestWireFaults : public QObject {
         FaultServer server(transport, response, ending);
         auto [task, watched] = start(call, server.baseUrl());
         QTRY_VERIFY_WITH_TIMEOUT(watched->finished, 30000);
-        QCOMPARE(watched->failure, QString());
+        check(call, *watched, server);
+    }
+
+    // The row's call against a server that gives the row's answer succeeds.
+    void succeedsAgainstTheRow()
+    {
+        runRow([](Call, const Watched &watched, const FaultServer &) { QCOMPARE(watched.failure, QString()); });
     }
 
 private slots:
@@ -261,20 +269,14 @@ private slots:
     }
     void brokenAnswersFail()
     {
-        QFETCH(Transport, transport);
-        QFETCH(Ending, ending);
-        QFETCH(Call, call);
-        QFETCH(QByteArray, response);
-
-        FaultServer server(transport, response, ending);
-        auto [task, watched] = start(call, server.baseUrl());
-        QTRY_VERIFY_WITH_TIMEOUT(watched->finished, 30000);
-        QVERIFY2(watched->failure.startsWith(wrapping), qPrintable(watched->failure));
-        // Nothing is retried: a second location list or update would be a second request.
-        if (call == Call::Login)
-            QVERIFY(!server.requests().isEmpty());
-        else
-            QCOMPARE(server.requests().size(), 1);
+        runRow([](Call call, const Watched &watched, const FaultServer &server) {
+            QVERIFY2(watched.failure.startsWith(wrapping), qPrintable(watched.failure));
+            // Nothing is retried: a second location list or update would be a second request.
+            if (call == Call::Login)
+                QVERIFY(!server.requests().isEmpty());
+            else
+                QCOMPARE(server.requests().size(), 1);
+        });
     }
 
     // Over plain HTTP the same bodies, read until the server closes, are whole: the failures above
