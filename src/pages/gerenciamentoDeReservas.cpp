@@ -3,15 +3,14 @@
 #include "common/app_exception.h"
 #include "common/off_thread.h"
 #include "models/parking_space_order.h"
-#include "pages/gerencimentoDePremios.h"
-#include "pages/localizacao.h"
-#include "repositories/gerenciamentoDeReservasRepository.h"
+#include "pages/side_menu_entries.h"
+#include "services/backend_clients.h"
 #include "services/service_locator.h"
 #include "services/storage_service.h"
 #include "widgets/ListaDeVagas.h"
-#include "widgets/app_frame.h"
 #include "widgets/brand.h"
 #include "widgets/drop_down.h"
+#include "widgets/outcome_presenter.h"
 #include "widgets/space_type_style.h"
 #include "widgets/spinner.h"
 
@@ -27,7 +26,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -87,10 +85,7 @@ int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b)
 }
 
 GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget *parent)
-    : AdminScreen(u"Gerenciamento de reservas"_s,
-                  {{u"Localizacao Cadastro"_s, [] { return new LocalizacaoCadastro; }},
-                   {u"Genreciamento de Premios"_s, [] { return new GerenciamentoDePremios; }}},
-                  parent)
+    : AdminScreen(u"Gerenciamento de reservas"_s, sideMenuEntries(AdminPage::Reservas), parent)
     , _storageService(getIt().get<StorageService>())
     , _vagasEditadas(std::make_shared<PendingEdits>())
 {
@@ -207,7 +202,7 @@ QCoro::Task<> GerenciamentoDeReserva::_loadEstabelecimentos()
 {
     QPointer<GerenciamentoDeReserva> self(this);
     try {
-        const ReservaRepository repository(baseUrl(), _storageService);
+        const ReservaRepository repository = newReservaRepository(_storageService);
         QCoro::Task<std::vector<LocationModel>> call = repository.getLocations();
         std::vector<LocationModel> locations = co_await std::move(call);
         if (!self)
@@ -242,7 +237,7 @@ QCoro::Task<> GerenciamentoDeReserva::_loadVagas()
 
     QPointer<GerenciamentoDeReserva> self(this);
     try {
-        const ReservaRepository repository(baseUrl(), _storageService);
+        const ReservaRepository repository = newReservaRepository(_storageService);
         quint64 arrival = 0;
         auto onAnswer = [self, &arrival] {
             if (self)
@@ -297,13 +292,12 @@ QCoro::Task<> GerenciamentoDeReserva::_saveChanges()
     QPointer<GerenciamentoDeReserva> self(this);
     const std::shared_ptr<PendingEdits> pending = _vagasEditadas;
     const std::shared_ptr<StorageService> storage = _storageService;
-    const QString url = baseUrl();
 
     std::exception_ptr failure;
     try {
         const std::size_t length = pending->size();
         for (std::size_t i = 0; i < length; ++i) {
-            const ReservaRepository repository(url, storage);
+            const ReservaRepository repository = newReservaRepository(storage);
             QCoro::Task<> update = repository.salvarAlteracoes((*pending)[i]);
             co_await std::move(update);
             // An edit added while an update was under way ends the walk, also after the last one.
@@ -315,13 +309,8 @@ QCoro::Task<> GerenciamentoDeReserva::_saveChanges()
     }
 
     if (failure) {
-        const QString text = u"Erro ao salvar alterações: "_s + textForm(failure);
-        std::fputs((text + u'\n').toUtf8().constData(), stdout);
-        std::fflush(stdout);
-        if (self) {
-            if (AppFrame *frame = AppFrame::of(this))
-                frame->showMessage(text);
-        }
+        // The console line is written even when the screen is gone.
+        showFailure(self.data(), u"Erro ao salvar alterações: "_s, failure, ConsoleLine::Written);
         co_return;
     }
     if (!self)
@@ -331,6 +320,5 @@ QCoro::Task<> GerenciamentoDeReserva::_saveChanges()
     if (_vagasEditadas == pending)
         _vagasEditadas = std::make_shared<PendingEdits>();
     _redraw();
-    if (AppFrame *frame = AppFrame::of(this))
-        frame->showMessage(u"Alterações salvas com sucesso!"_s);
+    showOutcome(this, u"Alterações salvas com sucesso!"_s);
 }

@@ -1,10 +1,9 @@
 #include "pages/gerencimentoDePremios.h"
 
-#include "pages/gerenciamentoDeReservas.h"
-#include "pages/localizacao.h"
-#include "widgets/app_frame.h"
+#include "pages/side_menu_entries.h"
 #include "widgets/brand.h"
 #include "widgets/labelled_field.h"
+#include "widgets/outcome_presenter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <iostream>
 
 using namespace Qt::StringLiterals;
 
@@ -47,10 +45,7 @@ GerenciamentoDePremios::GerenciamentoDePremios(QWidget *parent) : FrameHost(pare
 }
 
 HomeGerenciamentoDePremios::HomeGerenciamentoDePremios(QWidget *parent)
-    : AdminScreen(u"Gerencimaneto de premios"_s,
-                  {{u"Genreciamento de reservas"_s, [] { return new GerenciamentoDeReserva; }},
-                   {u"Localizacao Cadastro"_s, [] { return new LocalizacaoCadastro; }}},
-                  parent)
+    : AdminScreen(u"Gerencimaneto de premios"_s, sideMenuEntries(AdminPage::Premios), parent)
     , _pictureNetwork(new QNetworkAccessManager(this))
 {
     setBody(_buildBody());
@@ -122,8 +117,7 @@ void HomeGerenciamentoDePremios::adicionarProduto()
     // Only an empty text is missing: blanks count as filled and are kept as typed.
     if (produto.nome.isEmpty() || produto.quantidade.isEmpty() || produto.valor.isEmpty()
         || produto.validade.isEmpty() || produto.imagem.isEmpty()) {
-        if (auto *frame = AppFrame::of(this))
-            frame->showMessage(u"Por favor, preencha todos os campos."_s);
+        showOutcome(this, u"Por favor, preencha todos os campos."_s);
         return;
     }
     _produtos.append(produto);
@@ -148,7 +142,7 @@ void HomeGerenciamentoDePremios::limparTudo()
 {
     _produtos.clear();
     _clearFields();
-    std::cout << "Todos os campos foram limpos." << std::endl;
+    writeConsoleLine(u"Todos os campos foram limpos."_s);
     for (PrizeCard *card : _cards)
         _dropCard(card);
     _cards.clear();

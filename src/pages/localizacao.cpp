@@ -1,7 +1,7 @@
 #include "pages/localizacao.h"
 
 #include "pages/gerenciamentoDeReservas.h"
-#include "pages/gerencimentoDePremios.h"
+#include "pages/side_menu_entries.h"
 #include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/brand.h"
 #include "widgets/screen_stack.h"
@@ -27,10 +27,7 @@ constexpr int shortBoxWidth = 150;
 } // namespace
 
 LocalizacaoCadastro::LocalizacaoCadastro(QWidget *parent)
-    : AdminScreen(u"Cadastro de Localizaçâo"_s,
-                  {{u"Genrenciamento de Reservas"_s, [] { return new GerenciamentoDeReserva; }},
-                   {u"Genreciamento de Premios"_s, [] { return new GerenciamentoDePremios; }}},
-                  parent)
+    : AdminScreen(u"Cadastro de Localizaçâo"_s, sideMenuEntries(AdminPage::Localizacao), parent)
     , _tempoLRField(newTextField(u"tempoLRField"_s))
     , _taxaReservaField(newTextField(u"taxaReservaField"_s))
     , _nomeLocalizacaoField(newTextField(u"nomeLocalizacaoField"_s))

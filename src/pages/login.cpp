@@ -1,16 +1,15 @@
 #include "pages/login.h"
 
-#include "common/app_exception.h"
 #include "pages/cadastro.h"
 #include "pages/gerenciamentoDeReservas.h"
 #include "services/auth_service.h"
 #include "services/service_locator.h"
 #include "widgets/CaixaDeTextoPersonalizado.h"
-#include "widgets/app_frame.h"
 #include "widgets/assets.h"
 #include "widgets/brand.h"
 #include "widgets/icons.h"
 #include "widgets/link_line.h"
+#include "widgets/outcome_presenter.h"
 #include "widgets/screen_stack.h"
 #include "widgets/spinner.h"
 #include "widgets/text_field.h"
@@ -190,10 +189,8 @@ QCoro::Task<> Login::_login()
     if (!self)
         co_return;
 
-    if (failure) {
-        if (AppFrame *frame = AppFrame::of(this))
-            frame->showMessage(QStringLiteral("Erro no login: ") + textForm(failure));
-    }
+    if (failure)
+        showFailure(this, QStringLiteral("Erro no login: "), failure);
     _setLoading(false);
     if (ScreenStack *stack = ScreenStack::of(this); stack && !failure)
         stack->push(new GerenciamentoDeReserva);

@@ -4,7 +4,7 @@
 #include "models/strict_json.h"
 #include "repositories/backend_call.h"
 #include "repositories/json_answer.h"
-#include "services/storage_service.h"
+#include "repositories/token_source.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +32,7 @@ std::variant<UserModel, std::exception_ptr> userRecordOf(JsonObject &object)
     }
 }
 
-QCoro::Task<UserModel> sendLogin(QUrl url, QString email, QString password, std::shared_ptr<StorageService> storage)
+QCoro::Task<UserModel> sendLogin(QUrl url, QString email, QString password, std::shared_ptr<TokenSource> storage)
 {
     // Every awaited task is named first: see the rule at runOffThread (common/off_thread.h).
     QCoro::Task<BackendAnswer> sending = callEndpoint(loginEndpoint, std::move(url), loginBody(email, password), std::nullopt);
@@ -63,7 +63,7 @@ LoginAnswer readLoginAnswer(const BackendAnswer &answer)
     return {std::move(token), std::move(user)};
 }
 
-AuthRepository::AuthRepository(QString baseUrl, std::shared_ptr<StorageService> storageService)
+AuthRepository::AuthRepository(QString baseUrl, std::shared_ptr<TokenSource> storageService)
     : _baseUrl(std::move(baseUrl)), _storageService(std::move(storageService))
 {
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <variant>
 
-class StorageService;
+class TokenSource;
 struct BackendAnswer;
 
 // A successful login answer, read: the token to store, and the user record or the failure of
@@ -24,7 +24,7 @@ struct LoginAnswer {
 class AuthRepository {
 public:
     // baseUrl is the backend's base URL followed by one "/"; the login path is appended to it.
-    AuthRepository(QString baseUrl, std::shared_ptr<StorageService> storageService);
+    AuthRepository(QString baseUrl, std::shared_ptr<TokenSource> storageService);
 
     // PUT baseUrl + "Login" with {"email","password"}. On status 200 the answer's "token" is stored
     // before the record is built, so an answer without a text "email" leaves the token stored and
@@ -35,7 +35,7 @@ public:
 
 private:
     QString _baseUrl;
-    std::shared_ptr<StorageService> _storageService;
+    std::shared_ptr<TokenSource> _storageService;
 };
 
 // Decodes a login answer of status 200 by its charset and reads it: what login does off the UI

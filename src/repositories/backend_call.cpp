@@ -5,7 +5,7 @@
 #include "repositories/answer_reader.h"
 #include "repositories/json_answer.h"
 #include "repositories/request_body.h"
-#include "services/storage_service.h"
+#include "repositories/token_source.h"
 
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
@@ -98,10 +98,10 @@ QByteArray compactJsonBody(const nlohmann::ordered_json &body)
     return QByteArray::fromStdString(body.dump());
 }
 
-QCoro::Task<QString> requireToken(StorageService &storage)
+QCoro::Task<QString> requireToken(TokenSource &tokens)
 {
     // Named before co_await: see the rule at runOffThread (common/off_thread.h).
-    QCoro::Task<std::optional<QString>> reading = storage.getToken();
+    QCoro::Task<std::optional<QString>> reading = tokens.getToken();
     std::optional<QString> token = co_await std::move(reading);
     if (!token)
         throw AppException(u"Usuário não autenticado"_s);

@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <utility>
 
-class StorageService;
+class TokenSource;
 
 // The most body bytes of an answer that is small by nature: a login answer and every error
 // answer, whatever the endpoint. A longer one fails as a transport failure.
@@ -48,7 +48,7 @@ QByteArray compactJsonBody(const nlohmann::ordered_json &body);
 
 // The token of an authenticated call. Fails with AppException("Usuário não autenticado") when
 // none is stored; that failure is never wrapped and means that no request is sent.
-QCoro::Task<QString> requireToken(StorageService &storage);
+QCoro::Task<QString> requireToken(TokenSource &tokens);
 
 // Sends one request through an HTTP client of its own, which is gone when the call ends, and
 // waits for the complete answer. Headers: Content-Type application/json; charset=utf-8, and

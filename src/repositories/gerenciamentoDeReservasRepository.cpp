@@ -4,7 +4,7 @@
 #include "models/strict_json.h"
 #include "repositories/backend_answer.h"
 #include "repositories/backend_call.h"
-#include "services/storage_service.h"
+#include "repositories/token_source.h"
 
 #include <nlohmann/json.hpp>
 
@@ -59,7 +59,7 @@ QCoro::Task<> sendUpdate(QUrl url, ParkingSpaceModel space, int typeCode, QStrin
 
 } // namespace
 
-ReservaRepository::ReservaRepository(QString baseUrl, std::shared_ptr<StorageService> storageService)
+ReservaRepository::ReservaRepository(QString baseUrl, std::shared_ptr<TokenSource> storageService)
     : _storageService(std::move(storageService)), _baseUrl(std::move(baseUrl))
 {
 }
@@ -68,7 +68,7 @@ QCoro::Task<std::vector<LocationModel>> ReservaRepository::getLocations(std::fun
 {
     // Everything the call needs is taken before its first wait.
     const QUrl url = joinUrl(_baseUrl, u"/Location/list"_s);
-    const std::shared_ptr<StorageService> storage = _storageService;
+    const std::shared_ptr<TokenSource> storage = _storageService;
     QCoro::Task<QString> reading = requireToken(*storage);
     QString token = co_await std::move(reading);
     QCoro::Task<std::vector<LocationModel>> call = wrapCommunicationFailures(fetchLocations(url, std::move(token), std::move(onAnswer)));
@@ -81,7 +81,7 @@ QCoro::Task<> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space) const
     // change what the query says. Letters, digits, "-", "_", "." and "~" stay as they are.
     const QUrl url = joinUrl(_baseUrl, u"/ParkingSpace?id="_s + QString::fromLatin1(QUrl::toPercentEncoding(space.id())));
     const int typeCode = _getParkingSpaceType(space.type());
-    const std::shared_ptr<StorageService> storage = _storageService;
+    const std::shared_ptr<TokenSource> storage = _storageService;
     QCoro::Task<QString> reading = requireToken(*storage);
     QString token = co_await std::move(reading);
     QCoro::Task<> call = wrapCommunicationFailures(sendUpdate(url, std::move(space), typeCode, std::move(token)));

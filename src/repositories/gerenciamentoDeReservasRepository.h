@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class StorageService;
+class TokenSource;
 struct BackendAnswer;
 
 // The most body bytes a location list may have; a longer one fails the load as a transport
@@ -27,7 +27,7 @@ constexpr qint64 maxLocationListBytes = qint64(256) * 1024 * 1024;
 class ReservaRepository {
 public:
     // baseUrl has no trailing "/"; the endpoint paths begin with one.
-    ReservaRepository(QString baseUrl, std::shared_ptr<StorageService> storageService);
+    ReservaRepository(QString baseUrl, std::shared_ptr<TokenSource> storageService);
 
     // POST baseUrl + "/Location/list" with {"locationIds":[],"includeParkingSpaces":true}. Status
     // 200 only: the answer must be an array of location objects, read strictly and in order; one
@@ -47,7 +47,7 @@ private:
     // The code an update sends for a space type: "Electric" 0, "Combustion" 1, any other text 2.
     static int _getParkingSpaceType(const QString &type);
 
-    std::shared_ptr<StorageService> _storageService;
+    std::shared_ptr<TokenSource> _storageService;
     QString _baseUrl;
 };
 

@@ -1,7 +1,7 @@
 #include "services/service_locator.h"
 
-#include "repositories/auth_repository.h"
 #include "services/auth_service.h"
+#include "services/backend_clients.h"
 #include "services/storage_service.h"
 
 #include <optional>
@@ -55,9 +55,7 @@ void setupLocator(std::function<std::shared_ptr<ProtectedStore>()> openStorage)
     registry.reset();
     registry.registerLazySingleton<StorageService>(
         [openStorage = std::move(openStorage)] { return std::make_shared<StorageService>(openStorage()); });
-    registry.registerLazySingleton<AuthRepository>([] {
-        return std::make_shared<AuthRepository>(baseUrl() + QStringLiteral("/"), getIt().get<StorageService>());
-    });
+    registry.registerLazySingleton<AuthRepository>([] { return newAuthRepository(getIt().get<StorageService>()); });
     registry.registerLazySingleton<AuthService>(
         [] { return std::make_shared<AuthService>(getIt().get<AuthRepository>()); });
 }

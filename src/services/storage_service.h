@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repositories/token_source.h"
+
 #include <QString>
 
 #include <QCoroTask>
@@ -11,15 +13,15 @@ class ProtectedStore;
 
 // Keeps the access token between runs, under the key "authToken" of the protected per-user store.
 // Every read goes to the store; no copy of the token is kept in memory.
-class StorageService {
+class StorageService : public TokenSource {
 public:
     explicit StorageService(std::shared_ptr<ProtectedStore> storage);
 
     // The protected store of this operating system, opened with its default options.
     static std::shared_ptr<ProtectedStore> defaultStorage();
 
-    QCoro::Task<> saveToken(QString token);
-    QCoro::Task<std::optional<QString>> getToken();
+    QCoro::Task<> saveToken(QString token) override;
+    QCoro::Task<std::optional<QString>> getToken() override;
 
 private:
     std::shared_ptr<ProtectedStore> _storage;

@@ -21,13 +21,10 @@ struct MenuEntry {
 // menu button opens this screen's menu; an entry pushes a new instance of its target onto the stack
 // this screen lies on (a nested one when the screen lies on one), and the menu stays open below.
 //
-// Usage, in a screen's constructor:
+// Usage, in a screen's constructor (the entries come from the one table, pages/side_menu_entries):
 //     class LocalizacaoCadastro : public AdminScreen { ... };
 //     LocalizacaoCadastro::LocalizacaoCadastro(QWidget *parent)
-//         : AdminScreen(u"Cadastro de Localizaçâo"_s,
-//                       {{u"Genrenciamento de Reservas"_s, [] { return new GerenciamentoDeReserva; }},
-//                        {u"Genreciamento de Premios"_s, [] { return new GerenciamentoDePremios; }}},
-//                       parent)
+//         : AdminScreen(u"Cadastro de Localizaçâo"_s, sideMenuEntries(AdminPage::Localizacao), parent)
 //     {
 //         setBody(buildForm());   // whatever the screen shows below its title bar
 //     }

@@ -10,8 +10,8 @@ class ScreenStack;
 // whose first screen is Login; a screen that needs a stack of its own (the prize page) holds a
 // nested frame, and the screens on it report into that frame's message bar.
 //
-// Usage, from inside a screen:
-//     AppFrame::of(this)->showMessage(u"Erro no login: "_s + text);
+// Screens report outcomes through showOutcome and showFailure (widgets/outcome_presenter.h), which
+// find the frame's message bar. Usage, from inside a screen:
 //     AppFrame::of(this)->push(new Cadastro);   // same as ScreenStack::of(this)->push(...)
 class AppFrame : public QWidget {
     Q_OBJECT
