@@ -10,11 +10,11 @@
 #include "widgets/editar_vaga_dialog.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_stack.h"
-#include "widgets/side_menu.h"
 #include "widgets/spinner.h"
 
 #include "support/combo_pick.h"
 #include "support/management_screen.h"
+#include "support/side_menu_use.h"
 #include "support/stdout_capture.h"
 #include "support/task_wait.h"
 #include "support/ui_client.h"
@@ -720,16 +720,12 @@ private slots:
         Client client;
         QVERIFY(client.open());
         QTRY_VERIFY(client.showsGrid());
-        auto openEntry = [](QWidget *screen, int entry) {
-            QTest::mouseClick(screen->findChild<QWidget *>(u"menuButton"_s), Qt::LeftButton);
-            QTest::mouseClick(screen->findChild<SideMenu *>()->entries().at(entry), Qt::LeftButton);
-        };
-        openEntry(client.screen, 1);
+        QVERIFY(chooseMenuEntry(client.screen, u"Genreciamento de Premios"_s));
         auto *prizes = qobject_cast<GerenciamentoDePremios *>(client.app->frame()->stack()->top());
         QVERIFY(prizes);
-        QWidget *home = prizes->frame()->stack()->top();
+        auto *home = qobject_cast<AdminScreen *>(prizes->frame()->stack()->top());
         QVERIFY(home);
-        openEntry(home, 0);
+        QVERIFY(chooseMenuEntry(home, u"Genreciamento de reservas"_s));
         auto *nested = qobject_cast<GerenciamentoDeReserva *>(prizes->frame()->stack()->top());
         QVERIFY(nested);
         QCOMPARE(ScreenStack::of(nested), prizes->frame()->stack());
@@ -750,10 +746,7 @@ private slots:
     {
         Client client;
         QVERIFY(client.open());
-        QStringList labels;
-        for (QPushButton *entry : client.screen->findChild<SideMenu *>()->entries())
-            labels << entry->text();
-        QCOMPARE(labels, (QStringList{u"Localizacao Cadastro"_s, u"Genreciamento de Premios"_s}));
+        QCOMPARE(sideMenuLabels(client.screen), (QStringList{u"Localizacao Cadastro"_s, u"Genreciamento de Premios"_s}));
     }
 };
 

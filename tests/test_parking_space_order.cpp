@@ -1,5 +1,4 @@
 #include "models/parking_space_order.h"
-#include "pages/gerenciamentoDeReservas.h"
 
 #include <QList>
 #include <QRandomGenerator>

@@ -17,6 +17,7 @@
 
 #include "support/management_screen.h"
 #include "support/screen_controls.h"
+#include "support/side_menu_use.h"
 #include "support/typing.h"
 #include "support/ui_client.h"
 
@@ -54,7 +55,7 @@ struct Window : BasicUiClient<DemoBackend> {
     }
 
     ScreenStack *outer() const { return app->frame()->stack(); }
-    EditarVagaDialog *dialog() const { return app->findChild<EditarVagaDialog *>(u"editarVagaDialog"_s); }
+    EditarVagaDialog *dialog() const { return editDialog(app.get()); }
 };
 
 QList<QWidget *> screensOn(const ScreenStack *stack)
@@ -75,21 +76,6 @@ W *pushedOnto(const ScreenStack *stack, const QList<QWidget *> &before)
         return nullptr;
     auto *screen = qobject_cast<W *>(now.last());
     return screen && screen->isVisible() ? screen : nullptr;
-}
-
-// Opens the screen's side menu with its title bar's button and clicks the entry with that label.
-bool chooseMenuEntry(AdminScreen *screen, const QString &label)
-{
-    QTest::mouseClick(screen->appBar()->findChild<QToolButton *>(u"menuButton"_s), Qt::LeftButton);
-    if (!QTest::qWaitFor([screen] { return screen->sideMenu()->openness() == 1.0; }, 5000))
-        return false;
-    for (QPushButton *entry : screen->sideMenu()->entries()) {
-        if (entry->text() == label) {
-            QTest::mouseClick(entry, Qt::LeftButton);
-            return true;
-        }
-    }
-    return false;
 }
 
 // What a screen reader does: it acts through the accessible interfaces only.
@@ -133,15 +119,10 @@ QAccessibleInterface *entry(QWidget *dropDown, const QString &text)
 // Presses the menu button of the screen's title bar, then the menu entry with that label.
 bool chooseMenuEntry(AdminScreen *screen, const QString &label)
 {
-    if (!press(screen->appBar()->findChild<QToolButton *>(u"menuButton"_s)))
+    if (!press(menuButton(screen)) || !waitForOpenMenu(screen))
         return false;
-    if (!QTest::qWaitFor([screen] { return screen->sideMenu()->openness() == 1.0; }, 5000))
-        return false;
-    for (QPushButton *entry : screen->sideMenu()->entries()) {
-        if (entry->text() == label)
-            return press(entry);
-    }
-    return false;
+    QPushButton *entry = sideMenuEntry(screen, label);
+    return entry && press(entry);
 }
 
 } // namespace screen_reader
@@ -396,15 +377,15 @@ private slots:
         EditarVagaDialog *dialog = window.dialog();
         QVERIFY(dialog);
         auto *salvarAlteracoes = management->findChild<QPushButton *>(u"salvarAlteracoesButton"_s);
-        auto *menuButton = management->appBar()->findChild<QToolButton *>(u"menuButton"_s);
+        QToolButton *button = menuButton(management);
         const int loads = window.backend.requestCount(DemoEndpoint::LocationList);
         QVERIFY(sr::press(salvarAlteracoes));
-        QVERIFY(sr::press(menuButton));
+        QVERIFY(sr::press(button));
         QVERIFY(sr::act(sr::entry(locations, second), QAccessibleActionInterface::pressAction()));
         QVERIFY(sr::act(sr::of(locations), QAccessibleActionInterface::showMenuAction()));
         QVERIFY(sr::act(tile, QAccessibleActionInterface::pressAction()));
         QVERIFY(!salvarAlteracoes->isDown());
-        QVERIFY(!menuButton->isDown());
+        QVERIFY(!button->isDown());
         QCOMPARE(locations->currentText(), first);
         QVERIFY(!locations->view()->isVisible());
         QVERIFY(lista->isVisible());

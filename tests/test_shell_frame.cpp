@@ -7,6 +7,8 @@
 #include "widgets/screen_stack.h"
 #include "widgets/side_menu.h"
 
+#include "support/side_menu_use.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -52,12 +54,6 @@ AdminScreen *adminScreen(const QString &titulo, int *made)
 QPushButton *entry(AdminScreen *screen, int number)
 {
     return screen->sideMenu()->findChild<QPushButton *>(u"sideMenuEntry%1"_s.arg(number));
-}
-
-void openMenu(AdminScreen *screen)
-{
-    QTest::mouseClick(screen->appBar()->findChild<QToolButton *>(u"menuButton"_s), Qt::LeftButton);
-    QTRY_COMPARE(screen->sideMenu()->openness(), 1.0);
 }
 
 // Puts the screen on the frame's stack and shows the frame at that size.
@@ -218,7 +214,7 @@ private slots:
         SideMenu *menu = screen->sideMenu();
         QVERIFY(!menu->isVisible());
 
-        openMenu(screen);
+        QVERIFY(openSideMenu(screen));
         QVERIFY(menu->isVisible());
         QCOMPARE(menu->geometry(), screen->rect());
         QCOMPARE(menu->panel()->x(), 0);
@@ -243,7 +239,7 @@ private slots:
         auto *screen = adminScreen(u"Tela"_s, &made);
         QVERIFY(showWith(frame, screen, QSize(1280, 800)));
 
-        openMenu(screen);
+        QVERIFY(openSideMenu(screen));
         QTest::mouseClick(entry(screen, 1), Qt::LeftButton);
         QCOMPARE(made, 1);
         QCOMPARE(frame.stack()->count(), 2);
@@ -255,7 +251,7 @@ private slots:
         QVERIFY(!screen->isVisible());
 
         // The same entry again, from the new screen, adds yet another instance.
-        openMenu(second);
+        QVERIFY(openSideMenu(second));
         QTest::mouseClick(entry(second, 1), Qt::LeftButton);
         QCOMPARE(made, 2);
         QCOMPARE(frame.stack()->count(), 3);
@@ -268,7 +264,7 @@ private slots:
         auto *screen = adminScreen(u"Tela"_s, &made);
         QVERIFY(showWith(frame, screen, QSize(1280, 800)));
 
-        openMenu(screen);
+        QVERIFY(openSideMenu(screen));
         QTest::mouseClick(entry(screen, 2), Qt::LeftButton);
         auto *nesting = dynamic_cast<NestingScreen *>(frame.stack()->top());
         QVERIFY(nesting);
@@ -279,7 +275,7 @@ private slots:
         // The inner screen's menu button opens the inner screen's menu, not the outer one's.
         screen->sideMenu()->close();
         QTRY_VERIFY(!screen->sideMenu()->isOpen());
-        openMenu(inner);
+        QVERIFY(openSideMenu(inner));
         QVERIFY(inner->sideMenu()->isVisible());
         QCOMPARE(inner->sideMenu()->geometry(), inner->rect());
 
@@ -295,7 +291,7 @@ private slots:
         QCOMPARE(frame.messageBar()->currentText(), QString());
 
         // Two levels deep: the second entry of a nested screen nests one level further.
-        openMenu(deeper);
+        QVERIFY(openSideMenu(deeper));
         QTest::mouseClick(entry(deeper, 2), Qt::LeftButton);
         auto *deepest = dynamic_cast<NestingScreen *>(nesting->nested->stack()->top());
         QVERIFY(deepest);

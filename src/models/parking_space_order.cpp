@@ -204,3 +204,8 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QString
         order.push_back(textOnly[j].position);
     return order;
 }
+
+int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b)
+{
+    return compareSpaceNames(a.name(), b.name());
+}

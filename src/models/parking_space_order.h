@@ -9,6 +9,7 @@
 // before the sort, not in every comparison.
 
 #include "common/app_exception.h"
+#include "models/ParkingSpaceModel.h"
 
 #include <QString>
 #include <QStringView>
@@ -40,6 +41,13 @@ NameNumber firstNumberOf(QStringView name);
 // Negative when a comes first, positive when b comes first, zero only for identical names.
 // Throws NameOrderError for names that cannot be compared.
 int compareSpaceNames(QStringView a, QStringView b);
+
+// The display order of two spaces, by their names: negative when a comes first, positive when b
+// comes first, zero for identical names. The first run of ASCII digits of each name is read as a
+// signed 64-bit number; the smaller number comes first; without numbers on both sides, or for
+// equal numbers, the names go by UTF-16 code units. Throws NameOrderError when both names carry a
+// number and one of them does not fit.
+int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b);
 
 // The positions of `count` names in display order: a permutation of 0 .. count - 1, where
 // nameAt(i) gives the name at position i. Throws NameOrderError when two of the names cannot be

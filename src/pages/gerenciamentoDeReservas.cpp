@@ -79,11 +79,6 @@ std::vector<LocationModel> sortedLocations(std::vector<LocationModel> locations)
 
 } // namespace
 
-int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b)
-{
-    return compareSpaceNames(a.name(), b.name());
-}
-
 GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget *parent)
     : AdminScreen(u"Gerenciamento de reservas"_s, sideMenuEntries(AdminPage::Reservas), parent)
     , _storageService(getIt().get<StorageService>())

@@ -19,13 +19,6 @@ class QPushButton;
 class Spinner;
 class StorageService;
 
-// The display order of two spaces, by their names: negative when a comes first, positive when b
-// comes first, zero for identical names. The first run of ASCII digits of each name is read as a
-// signed 64-bit number; the smaller number comes first; without numbers on both sides, or for
-// equal numbers, the names go by UTF-16 code units. Throws NameOrderError when both names carry a
-// number and one of them does not fit.
-int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b);
-
 // The working screen: choose a location, see its spaces in the grid, edit them and send the edits.
 // Every backend operation uses a ReservaRepository of its own. Loads fail silently and leave the
 // progress indicator; a save walks the pending edits one update after the other and reports its
