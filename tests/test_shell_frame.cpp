@@ -1,3 +1,4 @@
+#include "common/app_exception.h"
 #include "widgets/AppBarPersonalizado.h"
 #include "widgets/admin_screen.h"
 #include "widgets/app_frame.h"
@@ -5,9 +6,11 @@
 #include "widgets/link_line.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_stack.h"
+#include "widgets/outcome_presenter.h"
 #include "widgets/side_menu.h"
 
 #include "support/side_menu_use.h"
+#include "support/stdout_capture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -125,6 +128,53 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(text->text(), u"segunda"_s, MessageBar::displayMs * 3);
         QVERIFY(bar->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), MessageBar::displayMs * 3);
+    }
+
+    // An outcome goes to the message bar of the screen's frame and, when asked, first to standard
+    // output as one line. A screen gone while its call ran (null) gets the console line alone.
+    void outcomeReachesBarAndConsole_data()
+    {
+        QTest::addColumn<bool>("screenGone");
+        QTest::addColumn<QString>("prefix"); // a failure's prefix; a success text without one
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("consoleLine");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("written");
+        const QString saveFailed = u"Erro ao salvar alterações: Exception: sem rede"_s;
+        QTest::newRow("failure with a console line")
+            << false << u"Erro ao salvar alterações: "_s << u"sem rede"_s << true << saveFailed << saveFailed + u'\n';
+        QTest::newRow("failure, screen gone: the console line alone")
+            << true << u"Erro ao salvar alterações: "_s << u"sem rede"_s << true << QString() << saveFailed + u'\n';
+        QTest::newRow("failure without a console line")
+            << false << u"Erro no login: "_s << u"negado"_s << false << u"Erro no login: Exception: negado"_s << QString();
+        QTest::newRow("success") << false << QString() << u"Alterações salvas com sucesso!"_s << false
+                                 << u"Alterações salvas com sucesso!"_s << QString();
+        const QString withNul = u"antes"_s + QChar(0) + u"depois"_s;
+        QTest::newRow("console line written whole past a NUL")
+            << true << QString() << withNul << true << QString() << withNul + u'\n';
+    }
+
+    void outcomeReachesBarAndConsole()
+    {
+        QFETCH(bool, screenGone);
+        QFETCH(QString, prefix);
+        QFETCH(QString, text);
+        QFETCH(bool, consoleLine);
+        QFETCH(QString, shown);
+        QFETCH(QString, written);
+        AppFrame frame;
+        auto *screen = new QWidget;
+        QVERIFY(showWith(frame, screen, QSize(800, 600)));
+        const QWidget *reporting = screenGone ? nullptr : screen;
+        const ConsoleLine console = consoleLine ? ConsoleLine::Written : ConsoleLine::Omitted;
+
+        OutputCapture output(OutputCapture::Stream::Output);
+        if (prefix.isEmpty())
+            showOutcome(reporting, text, console);
+        else
+            showFailure(reporting, prefix, std::make_exception_ptr(AppException(text)), console);
+        QCOMPARE(output.finish(), written);
+        QCOMPARE(frame.messageBar()->currentText(), shown);
     }
 
     // Laying out megabytes of text would freeze the window: a long text is shown shortened, whole
