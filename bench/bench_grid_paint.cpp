@@ -26,8 +26,11 @@ const std::vector<ParkingSpaceModel> &spacesOf(int count, int variant)
         static const QString types[] = {u"Electric"_s, u"Combustion"_s, u"Pcd"_s, u"electric"_s};
         spaces.reserve(std::size_t(count));
         for (int i = 0; i < count; ++i)
-            spaces.emplace_back(u"id-%1"_s.arg(i), i % 7, u"Vaga %1"_s.arg(i + variant), (i + variant) % 3 == 0,
-                                types[(i + variant) % 4]);
+            spaces.push_back(ParkingSpaceModel({.id = u"id-%1"_s.arg(i),
+                                                .floor = i % 7,
+                                                .name = u"Vaga %1"_s.arg(i + variant),
+                                                .isOccupied = (i + variant) % 3 == 0,
+                                                .type = types[(i + variant) % 4]}));
     }
     return spaces;
 }

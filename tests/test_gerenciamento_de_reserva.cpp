@@ -275,8 +275,11 @@ private slots:
         QCOMPARE(client.grid()->tileCount(), qsizetype(location.parkingSpaces.size()));
         std::vector<ParkingSpaceModel> expected;
         for (const DemoSpace &space : location.parkingSpaces)
-            expected.emplace_back(QString::fromStdString(space.id), space.floor, QString::fromStdString(space.name),
-                                  space.isOccupied, QString::fromStdString(space.type));
+            expected.push_back(ParkingSpaceModel({.id = QString::fromStdString(space.id),
+                                                  .floor = space.floor,
+                                                  .name = QString::fromStdString(space.name),
+                                                  .isOccupied = space.isOccupied,
+                                                  .type = QString::fromStdString(space.type)}));
         sortParkingSpaces(expected);
         for (size_t i = 0; i < expected.size(); ++i)
             QVERIFY(client.grid()->tileAccessibleName(qsizetype(i)).startsWith(expected[i].name() + u", vaga do tipo "_s));

@@ -34,7 +34,8 @@ const QRgb grey = 0xFF9E9E9E;
 ParkingSpaceModel space(const QString &name, const QString &type = u"Electric"_s, bool occupied = false,
                         qint64 floor = 1, const QString &id = {})
 {
-    return ParkingSpaceModel(id.isEmpty() ? u"id-"_s + name : id, floor, name, occupied, type);
+    return ParkingSpaceModel(
+        {.id = id.isEmpty() ? u"id-"_s + name : id, .floor = floor, .name = name, .isOccupied = occupied, .type = type});
 }
 
 void compareSpaces(const ParkingSpaceModel &actual, const ParkingSpaceModel &expected)
@@ -331,7 +332,11 @@ private slots:
         QTest::keyClicks(floorField, u"-12"_s);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
         QCOMPARE(w.handedOn.size(), size_t(1));
-        compareSpaces(w.handedOn.front(), ParkingSpaceModel(u"id-A1"_s, -12, u"A1"_s, true, u"Combustion"_s));
+        compareSpaces(w.handedOn.front(), ParkingSpaceModel({.id = u"id-A1"_s,
+                                                              .floor = -12,
+                                                              .name = u"A1"_s,
+                                                              .isOccupied = true,
+                                                              .type = u"Combustion"_s}));
     }
 
     // "Ocupada" flips alike with the mouse, the keyboard and a screen reader's actions; flipped

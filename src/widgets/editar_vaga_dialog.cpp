@@ -187,7 +187,11 @@ void EditarVagaDialog::_salvar()
 {
     if (_closed)
         return;
-    const ParkingSpaceModel edited(_space.id(), _floor, _space.name(), _occupied, _type);
+    ParkingSpaceModel::Fields fields = _space.fields();
+    fields.floor = _floor;
+    fields.isOccupied = _occupied;
+    fields.type = _type;
+    const ParkingSpaceModel edited(std::move(fields));
     _close();
     if (_onSalvar)
         _onSalvar(edited);
