@@ -111,8 +111,8 @@ QWidget *GerenciamentoDeReserva::_buildPanel()
     auto *panel = new QFrame;
     panel->setObjectName(u"reservasPanel"_s);
     panel->setFixedSize(panelSize, panelSize);
-    panel->setStyleSheet(u"#reservasPanel { border: %1px solid %2; background: white; }"_s.arg(panelBorder).arg(
-        brand::teal.name()));
+    panel->setStyleSheet(u"#reservasPanel { border: %1px solid %2; background: %3; }"_s.arg(panelBorder).arg(
+        brand::css(brand::teal), brand::css(brand::surface)));
 
     _locationField = new DropDown(panel);
     _locationField->setObjectName(u"locationField"_s);

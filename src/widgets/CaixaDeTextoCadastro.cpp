@@ -1,5 +1,6 @@
 #include "widgets/CaixaDeTextoCadastro.h"
 
+#include "widgets/brand.h"
 #include "widgets/text_field_style.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,8 @@ CaixaDeTextoCadastro::CaixaDeTextoCadastro(const QString &hintText, QLineEdit *c
 {
     setObjectName(QStringLiteral("caixaDeTextoCadastro"));
     setFixedSize(defaultWidth, boxHeight);
-    setStyleSheet(QStringLiteral("#caixaDeTextoCadastro { border: 1px solid #9E9E9E; border-radius: 15px; }"));
+    setStyleSheet(QStringLiteral("#caixaDeTextoCadastro { border: 1px solid %1; border-radius: 15px; }")
+                      .arg(brand::css(brand::formBoxBorder)));
 
     prepareBoxField(*_controller, hintText, obscureText);
     auto *layout = new QHBoxLayout(this);

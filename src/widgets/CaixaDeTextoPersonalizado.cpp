@@ -17,13 +17,13 @@ CaixaDeTextoPersonalizado::CaixaDeTextoPersonalizado(const QString &hintText, QL
 {
     setObjectName(QStringLiteral("caixaDeTextoPersonalizado"));
     setFixedSize(defaultWidth, boxHeight);
-    setStyleSheet(u"#caixaDeTextoPersonalizado { border: 2px solid %1; border-radius: 15px; background: white; }"_s.arg(
-        brand::teal.name()));
+    setStyleSheet(u"#caixaDeTextoPersonalizado { border: 2px solid %1; border-radius: 15px; background: %2; }"_s.arg(
+        brand::css(brand::teal), brand::css(brand::surface)));
 
     prepareBoxField(*_controller, hintText, obscureText);
     QPalette palette = _controller->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::PlaceholderText, Qt::black);
+    palette.setColor(QPalette::Text, brand::strongText);
+    palette.setColor(QPalette::PlaceholderText, brand::strongText);
     _controller->setPalette(palette);
 
     auto *layout = new QHBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "widgets/ListaDeVagas.h"
 
+#include "widgets/brand.h"
 #include "widgets/editar_vaga_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/lista_de_vagas_accessible.h"
@@ -127,8 +128,8 @@ private:
 ListaDeVagas::ListaDeVagas(SharedVagas vagas, QWidget *parent)
     : QAbstractScrollArea(parent)
     , _vagas(std::move(vagas))
-    , _occupiedIcon(materialIcon(carIconName(true), Qt::white, iconPixelSize))
-    , _freeIcon(materialIcon(carIconName(false), Qt::white, iconPixelSize))
+    , _occupiedIcon(materialIcon(carIconName(true), brand::tileIcon, iconPixelSize))
+    , _freeIcon(materialIcon(carIconName(false), brand::tileIcon, iconPixelSize))
 {
     installTileGridAccessibility();
     setObjectName(u"listaDeVagas"_s);

@@ -1,5 +1,7 @@
 #include "widgets/editar_vaga_dialog.h"
 
+#include "widgets/brand.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,12 +15,6 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QColor dimming = QColor::fromRgba(0x8A000000);
-
-} // namespace
 
 EditarVagaDialog::EditarVagaDialog(QWidget *anyWidgetOfTheWindow, const ParkingSpaceModel &space)
     : QWidget(anyWidgetOfTheWindow->window())
@@ -129,7 +125,7 @@ void EditarVagaDialog::_close()
 void EditarVagaDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), dimming);
+    painter.fillRect(rect(), brand::scrim);
 }
 
 void EditarVagaDialog::mousePressEvent(QMouseEvent *event)
