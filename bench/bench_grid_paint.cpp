@@ -12,36 +12,42 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const std::vector<ParkingSpaceModel> &spacesOf(int count, int variant)
+ListaDeVagas::SharedVagas spacesOf(int count, int variant)
 {
-    static std::map<std::pair<int, int>, std::vector<ParkingSpaceModel>> made;
-    auto &spaces = made[{count, variant}];
-    if (spaces.empty()) {
+    static std::map<std::pair<int, int>, ListaDeVagas::SharedVagas> made;
+    ListaDeVagas::SharedVagas &shared = made[{count, variant}];
+    if (!shared) {
         static const QString types[] = {u"Electric"_s, u"Combustion"_s, u"Pcd"_s, u"electric"_s};
+        std::vector<ParkingSpaceModel> spaces;
         spaces.reserve(std::size_t(count));
         for (int i = 0; i < count; ++i)
-            spaces.emplace_back(u"id-%1"_s.arg(i), i % 7, u"Vaga %1"_s.arg(i + variant), (i + variant) % 3 == 0,
-                                types[(i + variant) % 4]);
+            spaces.push_back(ParkingSpaceModel({.id = u"id-%1"_s.arg(i),
+                                                .floor = i % 7,
+                                                .name = u"Vaga %1"_s.arg(i + variant),
+                                                .isOccupied = (i + variant) % 3 == 0,
+                                                .type = types[(i + variant) % 4]}));
+        shared = std::make_shared<const std::vector<ParkingSpaceModel>>(std::move(spaces));
     }
-    return spaces;
+    return shared;
 }
 
 void BM_FirstPaintAfterHandOver(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    const std::vector<ParkingSpaceModel> *lists[] = {&spacesOf(count, 0), &spacesOf(count, 1)};
+    const ListaDeVagas::SharedVagas lists[] = {spacesOf(count, 0), spacesOf(count, 1)};
 
     QWidget window;
     window.resize(500, 500);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *grid = new ListaDeVagas(nullptr, {}, &window);
+    auto *grid = new ListaDeVagas(nullptr, &window);
     layout->addWidget(grid);
     window.show();
     QApplication::processEvents();
@@ -49,7 +55,7 @@ void BM_FirstPaintAfterHandOver(benchmark::State &state)
     int turn = 0;
     for (auto _ : state) {
         // Each turn hands over another list, as a finished load does.
-        grid->redraw(lists[turn++ % 2], [](const ParkingSpaceModel &) {});
+        grid->redraw(lists[turn++ % 2]);
         grid->viewport()->repaint();
     }
     state.counters["tiles painted"] = double(grid->visibleTiles().second - grid->visibleTiles().first);

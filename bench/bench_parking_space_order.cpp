@@ -72,7 +72,8 @@ const Spaces &spacesOf(int count)
                            .arg(floor)
                            .arg(name, occupied ? u"true"_s : u"false"_s, type)
                            .toStdString();
-        spaces.records.emplace_back(id, floor, name, occupied, type);
+        spaces.records.push_back(
+            ParkingSpaceModel({.id = id, .floor = floor, .name = name, .isOccupied = occupied, .type = type}));
     }
     spaces.json += ']';
     return made.emplace(count, std::move(spaces)).first->second;

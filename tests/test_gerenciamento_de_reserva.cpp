@@ -275,8 +275,11 @@ private slots:
         QCOMPARE(client.grid()->tileCount(), qsizetype(location.parkingSpaces.size()));
         std::vector<ParkingSpaceModel> expected;
         for (const DemoSpace &space : location.parkingSpaces)
-            expected.emplace_back(QString::fromStdString(space.id), space.floor, QString::fromStdString(space.name),
-                                  space.isOccupied, QString::fromStdString(space.type));
+            expected.push_back(ParkingSpaceModel({.id = QString::fromStdString(space.id),
+                                                  .floor = space.floor,
+                                                  .name = QString::fromStdString(space.name),
+                                                  .isOccupied = space.isOccupied,
+                                                  .type = QString::fromStdString(space.type)}));
         sortParkingSpaces(expected);
         for (size_t i = 0; i < expected.size(); ++i)
             QVERIFY(client.grid()->tileAccessibleName(qsizetype(i)).startsWith(expected[i].name() + u", vaga do tipo "_s));
@@ -322,6 +325,45 @@ private slots:
         QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
         QTRY_COMPARE(client.messageBar()->waitingCount(), 1);
         QCOMPARE(client.updates().size(), size_t(1));
+    }
+
+    // A load that ends while the dialog is open hands the grid fresh spaces under it; "Salvar"
+    // still reaches the screen, which shows the edit among the fresh spaces and sends it.
+    void anEditSavedAfterALoadEndedUnderTheDialogReachesTheScreen()
+    {
+        Client client(Client::Route::Held);
+        QVERIFY(client.open());
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release();
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.choose(0));
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        QVERIFY(client.choose(0));
+        QTRY_COMPARE(client.relay->heldCount(), 2);
+        client.relay->release(0);
+        QTRY_VERIFY(client.showsGrid());
+
+        const DemoSpace space = client.backend.locations()[0].parkingSpaces[0];
+        const qsizetype tile = client.tileOf(QString::fromStdString(space.name));
+        QVERIFY(tile >= 0);
+        EditarVagaDialog *dialog = client.openTile(tile);
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QCheckBox *>(u"occupiedBox"_s), Qt::LeftButton);
+        client.relay->release(0);
+        QTRY_VERIFY(!client.callsUnderWay());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!client.dialog());
+
+        const QString occupancy = space.isOccupied ? u", Livre"_s : u", Ocupado"_s;
+        QVERIFY(client.grid()->tileAccessibleName(tile).endsWith(occupancy));
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.relay->heldCount(), 1);
+        client.relay->release();
+        QTRY_COMPARE(client.messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
+        const auto updates = client.updates();
+        QCOMPARE(updates.size(), size_t(1));
+        QCOMPARE(updates[0].target, updateTarget(space));
+        QCOMPARE(bodyOf(updates[0])["isOccupied"].get<bool>(), !space.isOccupied);
     }
 
     void editingOneSpaceTwiceSendsTwoUpdatesInOrder()

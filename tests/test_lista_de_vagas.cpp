@@ -34,7 +34,8 @@ const QRgb grey = 0xFF9E9E9E;
 ParkingSpaceModel space(const QString &name, const QString &type = u"Electric"_s, bool occupied = false,
                         qint64 floor = 1, const QString &id = {})
 {
-    return ParkingSpaceModel(id.isEmpty() ? u"id-"_s + name : id, floor, name, occupied, type);
+    return ParkingSpaceModel(
+        {.id = id.isEmpty() ? u"id-"_s + name : id, .floor = floor, .name = name, .isOccupied = occupied, .type = type});
 }
 
 void compareSpaces(const ParkingSpaceModel &actual, const ParkingSpaceModel &expected)
@@ -82,7 +83,8 @@ bool cellHasColor(const QImage &image, const QRect &cell, QRgb color)
 // for the rest of the screen.
 class GridWindow {
 public:
-    explicit GridWindow(std::vector<ParkingSpaceModel> spaces, QSize size = QSize(400, 500)) : vagas(std::move(spaces))
+    explicit GridWindow(std::vector<ParkingSpaceModel> spaces, QSize size = QSize(400, 500))
+        : vagas(std::make_shared<const std::vector<ParkingSpaceModel>>(std::move(spaces)))
     {
         window.resize(size);
         auto *layout = new QVBoxLayout(&window);
@@ -90,7 +92,9 @@ public:
         auto *nested = new QWidget(&window);
         auto *nestedLayout = new QVBoxLayout(nested);
         nestedLayout->setContentsMargins(0, 0, 0, 0);
-        grid = new ListaDeVagas(&vagas, [this](const ParkingSpaceModel &edited) { handedOn.push_back(edited); }, nested);
+        grid = new ListaDeVagas(vagas, nested);
+        QObject::connect(grid, &ListaDeVagas::vagaEditada,
+                         [this](const ParkingSpaceModel &edited) { handedOn.push_back(edited); });
         nestedLayout->addWidget(grid);
         behind = new QPushButton(u"Atrás"_s, &window);
         layout->addWidget(nested, 1);
@@ -107,7 +111,7 @@ public:
     EditarVagaDialog *openDialog(qsizetype index)
     {
         const QRect cell = grid->tileRect(index);
-        const PaintedBox box = paintedBox(image(), cell, ListaDeVagas::_getColor(vagas[index].type()).rgba());
+        const PaintedBox box = paintedBox(image(), cell, ListaDeVagas::_getColor((*vagas)[index].type()).rgba());
         if (!box.found())
             return nullptr;
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.center().x(), (box.top + box.bottom) / 2));
@@ -115,7 +119,7 @@ public:
     }
 
     QWidget window;
-    std::vector<ParkingSpaceModel> vagas;
+    ListaDeVagas::SharedVagas vagas;
     ListaDeVagas *grid = nullptr;
     QPushButton *behind = nullptr;
     int behindClicks = 0;
@@ -290,7 +294,7 @@ private slots:
         compareSpaces(w.handedOn.front(), original);
         QTRY_VERIFY(!w.dialog());
         // The grid's own sequence is the screen's business: the grid never changes it.
-        compareSpaces(w.vagas.front(), original);
+        compareSpaces(w.vagas->front(), original);
     }
 
     void lowerCaseTypeShowsTheHintAndIsHandedOnUnchanged()
@@ -331,7 +335,11 @@ private slots:
         QTest::keyClicks(floorField, u"-12"_s);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
         QCOMPARE(w.handedOn.size(), size_t(1));
-        compareSpaces(w.handedOn.front(), ParkingSpaceModel(u"id-A1"_s, -12, u"A1"_s, true, u"Combustion"_s));
+        compareSpaces(w.handedOn.front(), ParkingSpaceModel({.id = u"id-A1"_s,
+                                                              .floor = -12,
+                                                              .name = u"A1"_s,
+                                                              .isOccupied = true,
+                                                              .type = u"Combustion"_s}));
     }
 
     // "Ocupada" flips alike with the mouse, the keyboard and a screen reader's actions; flipped
@@ -533,6 +541,53 @@ private slots:
         QVERIFY(w.handedOn.empty());
     }
 
+    // The dialog's controls stand in its column in the order Tab walks them, each named for a
+    // screen reader and showing the clicked record's value; the buttons come last, side by side.
+    void theDialogsControlsStandInTabOrder_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("accessibleName");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("type") << 0 << u"typeField"_s << u"Tipo da vaga"_s << u"Pcd"_s;
+        QTest::newRow("floor") << 1 << u"floorField"_s << u"Andar"_s << u"-3"_s;
+        QTest::newRow("occupied") << 2 << u"occupiedBox"_s << u"Ocupada"_s << QString();
+        QTest::newRow("Cancelar") << 3 << u"cancelarButton"_s << u"Cancelar"_s << QString();
+        QTest::newRow("Salvar") << 4 << u"salvarButton"_s << u"Salvar"_s << QString();
+        QTest::newRow("round to the first") << 5 << u"typeField"_s << u"Tipo da vaga"_s << u"Pcd"_s;
+    }
+
+    void theDialogsControlsStandInTabOrder()
+    {
+        QFETCH(int, tabs);
+        QFETCH(QString, objectName);
+        QFETCH(QString, accessibleName);
+        QFETCH(QString, value);
+        GridWindow w({space(u"B7"_s, u"Pcd"_s, true, -3)});
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QApplication::setActiveWindow(&w.window);
+        EditarVagaDialog *dialog = w.openDialog(0);
+        QVERIFY(dialog);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"typeField"_s);
+
+        for (int tab = 0; tab < tabs; ++tab) {
+            const QPoint place = QApplication::focusWidget()->mapTo(dialog, QPoint(0, 0));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const QPoint next = QApplication::focusWidget()->mapTo(dialog, QPoint(0, 0));
+            // Down the column, or to the right along the buttons' row; the last goes round.
+            if (tab < 4)
+                QVERIFY(next.y() > place.y() || (next.y() == place.y() && next.x() > place.x()));
+        }
+        QWidget *focused = QApplication::focusWidget();
+        QCOMPARE(focused->objectName(), objectName);
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(focused);
+        QCOMPARE(control->text(QAccessible::Name), accessibleName);
+        if (!value.isNull())
+            QCOMPARE(control->text(QAccessible::Value), value);
+        if (objectName == u"occupiedBox"_s)
+            QVERIFY(control->state().checked);
+    }
+
     void dialogCoversTheWholeWindowAndKeepsTheFocus()
     {
         GridWindow w({space(u"A1"_s)});
@@ -554,7 +609,7 @@ private slots:
         QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
     }
 
-    // "Salvar" reaches the callback the grid holds at that moment, with the clicked record's id,
+    // "Salvar" reaches whoever listens to the grid at that moment, with the clicked record's id,
     // even when the screen has meanwhile redrawn the grid with spaces that lack it.
     void salvarUsesTheLatestCallback()
     {
@@ -563,9 +618,11 @@ private slots:
         EditarVagaDialog *dialog = w.openDialog(0);
         QVERIFY(dialog);
 
-        std::vector<ParkingSpaceModel> other{space(u"Z9"_s)};
         std::vector<ParkingSpaceModel> received;
-        w.grid->redraw(&other, [&received](const ParkingSpaceModel &edited) { received.push_back(edited); });
+        w.grid->redraw(std::make_shared<const std::vector<ParkingSpaceModel>>(std::vector{space(u"Z9"_s)}));
+        QObject::disconnect(w.grid, &ListaDeVagas::vagaEditada, nullptr, nullptr);
+        QObject::connect(w.grid, &ListaDeVagas::vagaEditada,
+                         [&received](const ParkingSpaceModel &edited) { received.push_back(edited); });
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
         QVERIFY(w.handedOn.empty());
         QCOMPARE(received.size(), size_t(1));

@@ -114,7 +114,8 @@ private slots:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(int, expected);
-        const ParkingSpaceModel spaceA(u"1"_s, 0, a, false, u"Pcd"_s), spaceB(u"2"_s, 0, b, true, u"Electric"_s);
+        const ParkingSpaceModel spaceA({.id = u"1"_s, .floor = 0, .name = a, .isOccupied = false, .type = u"Pcd"_s});
+        const ParkingSpaceModel spaceB({.id = u"2"_s, .floor = 0, .name = b, .isOccupied = true, .type = u"Electric"_s});
         QCOMPARE(sign(compareParkingSpaces(spaceA, spaceB)), expected);
         QCOMPARE(sign(compareParkingSpaces(spaceB, spaceA)), -expected);
     }
@@ -132,7 +133,8 @@ private slots:
     {
         QFETCH(QString, a);
         QFETCH(QString, b);
-        const ParkingSpaceModel spaceA(u"1"_s, 0, a, false, u"Pcd"_s), spaceB(u"2"_s, 0, b, false, u"Pcd"_s);
+        const ParkingSpaceModel spaceA({.id = u"1"_s, .floor = 0, .name = a, .isOccupied = false, .type = u"Pcd"_s});
+        const ParkingSpaceModel spaceB({.id = u"2"_s, .floor = 0, .name = b, .isOccupied = false, .type = u"Pcd"_s});
         QVERIFY_THROWS_EXCEPTION(NameOrderError, compareParkingSpaces(spaceA, spaceB));
         QVERIFY_THROWS_EXCEPTION(NameOrderError, compareParkingSpaces(spaceB, spaceA));
     }

@@ -111,7 +111,11 @@ const ExpectedLocation validLocationRecord{
 
 ParkingSpaceModel space(const char *id, qint64 floor, const char *name, bool occupied, const char *type)
 {
-    return ParkingSpaceModel(QString::fromUtf8(id), floor, QString::fromUtf8(name), occupied, QString::fromUtf8(type));
+    return ParkingSpaceModel({.id = QString::fromUtf8(id),
+                              .floor = floor,
+                              .name = QString::fromUtf8(name),
+                              .isOccupied = occupied,
+                              .type = QString::fromUtf8(type)});
 }
 
 } // namespace

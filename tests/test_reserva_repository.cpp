@@ -40,7 +40,7 @@ std::string location(const std::string &id, const std::string &name, const std::
 
 ParkingSpaceModel space(const QString &id, const QString &type = u"Electric"_s)
 {
-    return ParkingSpaceModel(id, -2, u"Vaga 77"_s, true, type);
+    return ParkingSpaceModel({.id = id, .floor = -2, .name = u"Vaga 77"_s, .isOccupied = true, .type = type});
 }
 
 // A loopback port on which nothing listens.
@@ -118,7 +118,8 @@ private slots:
         QCOMPARE(locations[0].address(), u"Rua B, 2"_s);
         QCOMPARE(locations[0].reservationGraceInMinutes(), qint64(15));
         QCOMPARE(locations[0].hourlyParkingRate(), qint64(12));
-        QVERIFY(locations[0].parkingSpaces() == std::vector{ParkingSpaceModel(u"s-1"_s, -1, u"A-01"_s, true, u"Pcd"_s)});
+        QVERIFY(locations[0].parkingSpaces() == std::vector{ParkingSpaceModel(
+                    {.id = u"s-1"_s, .floor = -1, .name = u"A-01"_s, .isOccupied = true, .type = u"Pcd"_s})});
         QCOMPARE(locations[1].id(), u"l-1"_s);
         QVERIFY(locations[1].parkingSpaces().empty());
 

@@ -1,5 +1,6 @@
 #include "common/app_exception.h"
 #include "widgets/AppBarPersonalizado.h"
+#include "widgets/brand.h"
 #include "widgets/admin_screen.h"
 #include "widgets/app_frame.h"
 #include "widgets/icons.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -393,6 +395,42 @@ private slots:
         const QImage crossed = materialIcon(u"visibility_off"_s, Qt::black, 48).pixmap(48, 48).toImage();
         QVERIFY(eye != crossed);
         QVERIFY(!eye.isNull());
+    }
+
+    // A style sheet paints a colour role as the role itself, translucent veils included: over a
+    // white surface, the pixel is what painting the role there gives.
+    void styleSheetsPaintTheColourRoles_data()
+    {
+        QTest::addColumn<QColor>("role");
+        QTest::newRow("surface") << brand::surface;
+        QTest::newRow("brand teal") << brand::teal;
+        QTest::newRow("side menu row under the mouse") << brand::rowHover;
+        QTest::newRow("side menu row with the focus") << brand::rowFocus;
+        QTest::newRow("side menu row pressed") << brand::rowPressed;
+        QTest::newRow("title bar button under the mouse") << brand::onTealHover;
+        QTest::newRow("title bar button pressed") << brand::onTealPressed;
+        QTest::newRow("outlined button under the mouse") << brand::outlinedButtonHover;
+        QTest::newRow("outlined button pressed") << brand::outlinedButtonPressed;
+    }
+
+    void styleSheetsPaintTheColourRoles()
+    {
+        QFETCH(QColor, role);
+        QWidget surface;
+        surface.setObjectName(u"surface"_s);
+        surface.setAttribute(Qt::WA_StyledBackground);
+        surface.setStyleSheet(u"#surface { background: #ffffff; } #veil { background: %1; }"_s.arg(brand::css(role)));
+        surface.resize(20, 20);
+        auto *veil = new QWidget(&surface);
+        veil->setObjectName(u"veil"_s);
+        veil->setAttribute(Qt::WA_StyledBackground);
+        veil->setGeometry(0, 0, 20, 20);
+
+        QImage expected(1, 1, QImage::Format_ARGB32);
+        expected.fill(Qt::white);
+        QPainter(&expected).fillRect(0, 0, 1, 1, role);
+        const QImage painted = surface.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(QColor(painted.pixel(10, 10)), QColor(expected.pixel(0, 0)));
     }
 };
 

@@ -12,7 +12,9 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -85,7 +87,7 @@ private slots:
              5},
             {"editar vaga",
              [](MyApp &app) {
-                 auto *dialog = new EditarVagaDialog(&app, ParkingSpaceModel(u"1"_s, 0, u"A1"_s, false, u"Pcd"_s), {});
+                 auto *dialog = new EditarVagaDialog(&app, ParkingSpaceModel({.id = u"1"_s, .floor = 0, .name = u"A1"_s, .isOccupied = false, .type = u"Pcd"_s}));
                  dialog->open();
                  return static_cast<QWidget *>(dialog);
              },
@@ -116,6 +118,70 @@ private slots:
             QCOMPARE(edits[i]->text().size(), text.size());
             QCOMPARE(edits[i]->text(), text);
         }
+    }
+
+    // The login box and the form box are one build with two shapes: each is known by its own
+    // name and size, draws its outline in its own colour and width, sets its field in by its own
+    // margins, and takes its hint as the field's placeholder and accessible name.
+    void textBoxesDrawTheirShape_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QMargins>("margins");
+        QTest::addColumn<QRgb>("border");
+        QTest::addColumn<int>("borderWidth");
+        QTest::addColumn<bool>("blackText");
+        QTest::newRow("login") << Opener([](MyApp &app) { return app.frame()->stack()->top(); })
+                               << u"caixaDeTextoPersonalizado"_s << QSize(350, 50) << QMargins(14, 4, 14, 4)
+                               << QRgb(0xFF8DCBC8) << 2 << true;
+        QTest::newRow("cadastro") << Opener([](MyApp &app) { return pushed(app, new Cadastro); })
+                                  << u"caixaDeTextoCadastro"_s << QSize(315, 50) << QMargins(8, 8, 8, 8)
+                                  << QRgb(0xFF9E9E9E) << 1 << false;
+    }
+
+    void textBoxesDrawTheirShape()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QString, objectName);
+        QFETCH(QSize, size);
+        QFETCH(QMargins, margins);
+        QFETCH(QRgb, border);
+        QFETCH(int, borderWidth);
+        QFETCH(bool, blackText);
+        UiClient client;
+        auto app = client.open();
+        QVERIFY(app);
+        QWidget *screen = open(*app);
+        QVERIFY(screen);
+        auto *field = screen->findChild<QLineEdit *>(u"emailField"_s);
+        QVERIFY(field);
+        QWidget *box = field->parentWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+
+        QCOMPARE(box->objectName(), objectName);
+        QCOMPARE(box->size(), size);
+        // The margins lie inside the outline.
+        QCOMPARE(field->x(), borderWidth + margins.left());
+        QCOMPARE(field->width(), size.width() - 2 * borderWidth - margins.left() - margins.right());
+        QVERIFY(field->y() >= borderWidth + margins.top());
+        QVERIFY(field->geometry().bottom() < size.height() - borderWidth - margins.bottom());
+        QCOMPARE(field->placeholderText(), u"E-mail"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), u"E-mail"_s);
+        // Text and hint are black on the login box; the form box keeps the palette's.
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::PlaceholderText}) {
+            QCOMPARE(field->palette().isBrushSet(QPalette::Active, role), blackText);
+            if (blackText)
+                QCOMPARE(field->palette().color(role), QColor(Qt::black));
+        }
+
+        // Half-way down the left side the outline is straight: so many pixels of its colour, then none.
+        const QImage image = screen->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QPoint leftMiddle = box->mapTo(screen, QPoint(0, size.height() / 2));
+        for (int x = 0; x < borderWidth; ++x)
+            QCOMPARE(image.pixel(leftMiddle + QPoint(x, 0)), border);
+        QVERIFY(image.pixel(leftMiddle + QPoint(borderWidth, 0)) != border);
+        QVERIFY(image.pixel(leftMiddle - QPoint(1, 0)) != border);
     }
 
     // What the screen reads from a field is the whole text: a login sends it whole.

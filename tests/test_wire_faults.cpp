@@ -178,7 +178,8 @@ class TestWireFaults : public QObject {
                            std::move(watched));
         if (call == Call::LocationList)
             return ::watch(ReservaRepository(baseUrl, _storage).getLocations(), std::move(watched));
-        const ParkingSpaceModel space(u"s-1"_s, 2, u"Vaga 1"_s, true, u"Electric"_s);
+        const ParkingSpaceModel space(
+            {.id = u"s-1"_s, .floor = 2, .name = u"Vaga 1"_s, .isOccupied = true, .type = u"Electric"_s});
         return ::watch(ReservaRepository(baseUrl, _storage).salvarAlteracoes(space), std::move(watched));
     }
 

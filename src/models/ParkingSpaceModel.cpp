@@ -23,37 +23,30 @@ const std::array<strict_json::SharedText, 3> &knownTypes()
 
 } // namespace
 
-ParkingSpaceModel::ParkingSpaceModel(QString id, qint64 floor, QString name, bool isOccupied, QString type)
-    : _id(std::move(id)), _floor(floor), _name(std::move(name)), _isOccupied(isOccupied), _type(std::move(type))
-{
-}
+ParkingSpaceModel::ParkingSpaceModel(Fields fields) : _fields(std::move(fields)) {}
 
 ParkingSpaceModel ParkingSpaceModel::fromJson(JsonObject &object, TextBlocks *texts)
 {
-    QString id;
-    qint64 floor = 0;
-    QString name;
-    bool isOccupied = false;
-    QString type;
+    Fields fields;
     strict_json::readFields(object, record, keys, [&](std::size_t key, simdjson::ondemand::value &value) {
         const strict_json::Field field{record, keys[key]};
         switch (key) {
         case Id:
-            id = strict_json::readText(value, field, {}, texts);
+            fields.id = strict_json::readText(value, field, {}, texts);
             break;
         case Floor:
-            floor = strict_json::readInteger(value, field);
+            fields.floor = strict_json::readInteger(value, field);
             break;
         case Name:
-            name = strict_json::readText(value, field, {}, texts);
+            fields.name = strict_json::readText(value, field, {}, texts);
             break;
         case IsOccupied:
-            isOccupied = strict_json::readBoolean(value, field);
+            fields.isOccupied = strict_json::readBoolean(value, field);
             break;
         case Type:
-            type = strict_json::readText(value, field, knownTypes());
+            fields.type = strict_json::readText(value, field, knownTypes());
             break;
         }
     });
-    return ParkingSpaceModel(std::move(id), floor, std::move(name), isOccupied, std::move(type));
+    return ParkingSpaceModel(std::move(fields));
 }

@@ -9,26 +9,36 @@ class TextBlocks;  // models/text_blocks.h
 // One parking space as the backend lists it. A value: edits make a new record with the same id.
 class ParkingSpaceModel {
 public:
-    ParkingSpaceModel(QString id, qint64 floor, QString name, bool isOccupied, QString type);
+    // The record's fields by name: ParkingSpaceModel({.id = ..., .floor = ..., .name = ...,
+    // .isOccupied = ..., .type = ...}). An edit copies them with fields(), changes what it edits
+    // and makes a new record of them.
+    struct Fields {
+        QString id;
+        qint64 floor = 0;
+        QString name;
+        bool isOccupied = false;
+        // Kept exactly as received; "Electric", "Combustion" and "Pcd" are the known types.
+        QString type;
+
+        friend bool operator==(const Fields &, const Fields &) = default;
+    };
+
+    explicit ParkingSpaceModel(Fields fields);
 
     // Reads the keys "id", "floor", "name", "isOccupied" and "type" strictly: each must be present
     // once, with exactly the JSON kind of its field. Throws ConversionError or JsonError. The id
     // and name are kept in `texts` when given, shared with the other spaces read there.
     static ParkingSpaceModel fromJson(JsonObject &object, TextBlocks *texts = nullptr);
 
-    const QString &id() const noexcept { return _id; }
-    qint64 floor() const noexcept { return _floor; }
-    const QString &name() const noexcept { return _name; }
-    bool isOccupied() const noexcept { return _isOccupied; }
-    // Kept exactly as received; "Electric", "Combustion" and "Pcd" are the known types.
-    const QString &type() const noexcept { return _type; }
+    const Fields &fields() const noexcept { return _fields; }
+    const QString &id() const noexcept { return _fields.id; }
+    qint64 floor() const noexcept { return _fields.floor; }
+    const QString &name() const noexcept { return _fields.name; }
+    bool isOccupied() const noexcept { return _fields.isOccupied; }
+    const QString &type() const noexcept { return _fields.type; }
 
     friend bool operator==(const ParkingSpaceModel &, const ParkingSpaceModel &) = default;
 
 private:
-    QString _id;
-    qint64 _floor;
-    QString _name;
-    bool _isOccupied;
-    QString _type;
+    Fields _fields;
 };

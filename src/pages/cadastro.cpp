@@ -28,7 +28,7 @@ Cadastro::Cadastro(QWidget *parent)
 {
     setObjectName(QStringLiteral("cadastro"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#cadastro { background: white; }"));
+    setStyleSheet(QStringLiteral("#cadastro { background: %1; }").arg(brand::css(brand::surface)));
 
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("cadastroPanel"));

@@ -82,6 +82,7 @@ std::vector<LocationModel> sortedLocations(std::vector<LocationModel> locations)
 GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget *parent)
     : AdminScreen(u"Gerenciamento de reservas"_s, sideMenuEntries(AdminPage::Reservas), parent)
     , _storageService(getIt().get<StorageService>())
+    , _vagas(std::make_shared<Vagas>())
     , _vagasEditadas(std::make_shared<PendingEdits>())
 {
     setObjectName(u"gerenciamentoDeReserva"_s);
@@ -100,8 +101,8 @@ QWidget *GerenciamentoDeReserva::_buildPanel()
     auto *panel = new QFrame;
     panel->setObjectName(u"reservasPanel"_s);
     panel->setFixedSize(panelSize, panelSize);
-    panel->setStyleSheet(u"#reservasPanel { border: %1px solid %2; background: white; }"_s.arg(panelBorder).arg(
-        brand::teal.name()));
+    panel->setStyleSheet(u"#reservasPanel { border: %1px solid %2; background: %3; }"_s.arg(panelBorder).arg(
+        brand::css(brand::teal), brand::css(brand::surface)));
 
     _locationField = new DropDown(panel);
     _locationField->setObjectName(u"locationField"_s);
@@ -115,7 +116,8 @@ QWidget *GerenciamentoDeReserva::_buildPanel()
     _loadingIndicator->setObjectName(u"loadingIndicator"_s);
     _loadingIndicator->setAccessibleName(u"Carregando"_s);
 
-    _lista = new ListaDeVagas(&_vagas, [this](const ParkingSpaceModel &space) { _onVagaEditada(space); }, panel);
+    _lista = new ListaDeVagas(_vagas, panel);
+    connect(_lista, &ListaDeVagas::vagaEditada, this, &GerenciamentoDeReserva::_onVagaEditada);
 
     _legenda = _buildLegenda();
     _legenda->setParent(panel);
@@ -190,7 +192,7 @@ void GerenciamentoDeReserva::_redraw()
         _lista->verticalScrollBar()->setValue(0);
     _shownLoading = _isLoading;
 
-    _lista->redraw(&_vagas, [this](const ParkingSpaceModel &space) { _onVagaEditada(space); });
+    _lista->redraw(_vagas);
 }
 
 QCoro::Task<> GerenciamentoDeReserva::_loadEstabelecimentos()
@@ -261,11 +263,14 @@ QCoro::Task<> GerenciamentoDeReserva::_loadVagas()
             releaseOffThread(std::move(fresh));
             co_return;
         }
-        releaseOffThread(std::exchange(_vagas, std::move(chosen->parkingSpaces())));
+        std::shared_ptr<Vagas> former =
+            std::exchange(_vagas, std::make_shared<Vagas>(std::move(chosen->parkingSpaces())));
         releaseOffThread(std::move(fresh));
         _shownAnswer = arrival;
         _isLoading = false;
         _redraw();
+        // Only now has the grid let go of the former spaces.
+        releaseOffThread(std::move(former));
     } catch (...) {
         // A failed load shows nothing: the progress indicator stays, the former spaces behind it.
     }
@@ -273,9 +278,9 @@ QCoro::Task<> GerenciamentoDeReserva::_loadVagas()
 
 void GerenciamentoDeReserva::_onVagaEditada(const ParkingSpaceModel &space)
 {
-    const auto same = std::find_if(_vagas.begin(), _vagas.end(),
+    const auto same = std::find_if(_vagas->begin(), _vagas->end(),
                                    [&space](const ParkingSpaceModel &vaga) { return vaga.id() == space.id(); });
-    if (same != _vagas.end())
+    if (same != _vagas->end())
         *same = space;
     _vagasEditadas->push_back(space);
     _redraw();

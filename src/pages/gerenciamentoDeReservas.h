@@ -30,6 +30,7 @@ public:
     explicit GerenciamentoDeReserva(QWidget *parent = nullptr);
 
 private:
+    using Vagas = std::vector<ParkingSpaceModel>;
     using PendingEdits = std::vector<ParkingSpaceModel>;
 
     QCoro::Task<> _loadEstabelecimentos();
@@ -49,7 +50,9 @@ private:
     std::vector<LocationModel> _estabelecimentos;
     // The chosen location, as its position in _estabelecimentos, which is filled once.
     std::optional<std::size_t> _estabelecimentoSelecionado;
-    std::vector<ParkingSpaceModel> _vagas;
+    // The chosen location's spaces in display order, shared with the grid, which shows them and
+    // only reads them. An edit replaces its space here and then redraws the grid.
+    std::shared_ptr<Vagas> _vagas;
     // Shared with the saves that walk it: a save goes over the sequence it started with, and a
     // successful one puts a new empty sequence in its place when that sequence is still the
     // pending one, so that no edit made after the save began is dropped unsent.

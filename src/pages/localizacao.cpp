@@ -43,7 +43,8 @@ QWidget *LocalizacaoCadastro::_buildBody()
     auto *panel = new QFrame;
     panel->setObjectName(u"localizacaoPanel"_s);
     panel->setFixedSize(panelWidth, panelHeight);
-    panel->setStyleSheet(u"#localizacaoPanel { border: 2px solid %1; background: white; }"_s.arg(brand::teal.name()));
+    panel->setStyleSheet(u"#localizacaoPanel { border: 2px solid %1; background: %2; }"_s.arg(
+        brand::css(brand::teal), brand::css(brand::surface)));
 
     auto *heading = new QLabel(u"Localização"_s);
     heading->setObjectName(u"heading"_s);

@@ -58,7 +58,7 @@ QWidget *Login::_buildBrandPane()
     auto *pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("brandPane"));
     pane->setAttribute(Qt::WA_StyledBackground);
-    pane->setStyleSheet(QStringLiteral("#brandPane { background: #F3F9F8; }"));
+    pane->setStyleSheet(QStringLiteral("#brandPane { background: %1; }").arg(brand::css(brand::brandPaneBackground)));
     // Ignore the pane's content width, so that both panes always share the window equally.
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
@@ -66,12 +66,11 @@ QWidget *Login::_buildBrandPane()
     slogan->setObjectName(QStringLiteral("slogan"));
     slogan->setTextFormat(Qt::RichText);
     slogan->setAlignment(Qt::AlignCenter);
-    const QString teal = brand::teal.name();
-    slogan->setText(QStringLiteral("<div style=\"font-size:36px; font-weight:bold; color:#000000;\">"
+    slogan->setText(QStringLiteral("<div style=\"font-size:36px; font-weight:bold; color:%2;\">"
                                    "Reserve, Conserve, Descubra<br>"
                                    "<span style=\"color:%1;\">Sua Vaga, Sua Pegada</span>, Sua<br>"
                                    "<span style=\"color:%1;\">Ulo</span>Vant</div>")
-                        .arg(teal));
+                        .arg(brand::teal.name(), brand::strongText.name()));
 
     auto *layout = new QVBoxLayout(pane);
     layout->addStretch(1);
@@ -88,7 +87,7 @@ QWidget *Login::_buildFormPane()
     auto *pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("formPane"));
     pane->setAttribute(Qt::WA_StyledBackground);
-    pane->setStyleSheet(QStringLiteral("#formPane { background: #FFFFFF; }"));
+    pane->setStyleSheet(QStringLiteral("#formPane { background: %1; }").arg(brand::css(brand::surface)));
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *emailBox = new CaixaDeTextoPersonalizado(QStringLiteral("E-mail"), _emailField, false, pane);
@@ -118,7 +117,7 @@ QWidget *Login::_buildFormPane()
     _loginButton->setCursor(Qt::PointingHandCursor);
     _loginButton->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 15, .fontPixelSize = 16}));
     connect(_loginButton, &QPushButton::clicked, this, &Login::_login);
-    _spinner = new Spinner(brand::white, 24, _loginButton);
+    _spinner = new Spinner(brand::onTeal, 24, _loginButton);
     _spinner->setObjectName(QStringLiteral("loginSpinner"));
     _spinner->setAccessibleName(QStringLiteral("Carregando"));
     _spinner->move((_loginButton->width() - _spinner->width()) / 2, (_loginButton->height() - _spinner->height()) / 2);
@@ -156,7 +155,7 @@ void Login::_showObscureSenha()
     _senhaBox->setObscureText(_obscureSenha);
     // An open eye while the password is hidden, a crossed-out one while it shows.
     _eyeButton->setIcon(materialIcon(_obscureSenha ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
-                                     QColor(0, 0, 0, 138)));
+                                     brand::fieldIcon));
     const QString action = _obscureSenha ? QStringLiteral("Mostrar senha") : QStringLiteral("Ocultar senha");
     _eyeButton->setAccessibleName(action);
     _eyeButton->setToolTip(action);

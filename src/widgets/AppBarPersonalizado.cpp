@@ -20,15 +20,15 @@ AppBarPersonalizado::AppBarPersonalizado(const QString &titulo, QWidget *parent)
     _menuButton->setObjectName(QStringLiteral("menuButton"));
     _menuButton->setAccessibleName(QStringLiteral("Abrir menu"));
     _menuButton->setToolTip(QStringLiteral("Abrir menu"));
-    _menuButton->setIcon(materialIcon(QStringLiteral("menu"), brand::white, 24));
+    _menuButton->setIcon(materialIcon(QStringLiteral("menu"), brand::onTeal, 24));
     _menuButton->setIconSize(QSize(24, 24));
     _menuButton->setFixedSize(48, 48);
     _menuButton->setAutoRaise(true);
     _menuButton->setCursor(Qt::PointingHandCursor);
-    _menuButton->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; border-radius: 24px; background: transparent; }"
-        "QToolButton:hover { background: rgba(255, 255, 255, 40); }"
-        "QToolButton:pressed { background: rgba(255, 255, 255, 80); }"));
+    _menuButton->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 24px; background: transparent; }"
+                                              "QToolButton:hover { background: %1; }"
+                                              "QToolButton:pressed { background: %2; }")
+                                   .arg(brand::css(brand::onTealHover), brand::css(brand::onTealPressed)));
     connect(_menuButton, &QToolButton::clicked, this, &AppBarPersonalizado::menuPressed);
 
     auto *title = new QLabel(titulo, this);
@@ -38,7 +38,7 @@ AppBarPersonalizado::AppBarPersonalizado(const QString &titulo, QWidget *parent)
     titleFont.setPixelSize(20);
     title->setFont(titleFont);
     QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, brand::white);
+    titlePalette.setColor(QPalette::WindowText, brand::onTeal);
     title->setPalette(titlePalette);
 
     // "ULO" white 20 normal, then "VANT" bold 18 in the default text colour: the mark gives it no
@@ -46,8 +46,9 @@ AppBarPersonalizado::AppBarPersonalizado(const QString &titulo, QWidget *parent)
     auto *mark = new QLabel(this);
     mark->setObjectName(QStringLiteral("appBarBrand"));
     mark->setTextFormat(Qt::RichText);
-    mark->setText(QStringLiteral("<span style=\"color:#ffffff; font-size:20px; font-weight:normal;\">ULO</span>"
-                                 "<span style=\"font-size:18px; font-weight:bold;\">VANT</span>"));
+    mark->setText(QStringLiteral("<span style=\"color:%1; font-size:20px; font-weight:normal;\">ULO</span>"
+                                 "<span style=\"font-size:18px; font-weight:bold;\">VANT</span>")
+                      .arg(brand::onTeal.name()));
     mark->setAccessibleName(QStringLiteral("ULOVANT"));
 
     auto *layout = new QHBoxLayout(this);

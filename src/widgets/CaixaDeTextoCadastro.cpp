@@ -1,24 +1,27 @@
 #include "widgets/CaixaDeTextoCadastro.h"
 
-#include "widgets/text_field_style.h"
+#include "widgets/brand.h"
 
-#include <QHBoxLayout>
-#include <QLineEdit>
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TextBoxShape formShape()
+{
+    return {.objectName = u"caixaDeTextoCadastro"_s,
+            .border = brand::formBoxBorder,
+            .borderWidth = 1,
+            .cornerRadius = 15,
+            .size = QSize(CaixaDeTextoCadastro::defaultWidth, CaixaDeTextoCadastro::boxHeight),
+            .fieldMargins = QMargins(8, 8, 8, 8),
+            .background = std::nullopt,
+            .textColor = std::nullopt};
+}
+
+} // namespace
 
 CaixaDeTextoCadastro::CaixaDeTextoCadastro(const QString &hintText, QLineEdit *controller, bool obscureText,
                                            QWidget *parent)
-    : QFrame(parent)
-    , _hintText(hintText)
-    , _controller(controller)
-    , _obscureText(obscureText)
+    : TextBox(formShape(), hintText, controller, obscureText, parent)
 {
-    setObjectName(QStringLiteral("caixaDeTextoCadastro"));
-    setFixedSize(defaultWidth, boxHeight);
-    setStyleSheet(QStringLiteral("#caixaDeTextoCadastro { border: 1px solid #9E9E9E; border-radius: 15px; }"));
-
-    prepareBoxField(*_controller, hintText, obscureText);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(_controller);
-    setFocusProxy(_controller);
 }

@@ -1,39 +1,27 @@
 #include "widgets/CaixaDeTextoPersonalizado.h"
 
 #include "widgets/brand.h"
-#include "widgets/text_field_style.h"
-
-#include <QHBoxLayout>
-#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
-CaixaDeTextoPersonalizado::CaixaDeTextoPersonalizado(const QString &hintText, QLineEdit *controller,
-                                                     bool obscureText, QWidget *parent)
-    : QFrame(parent)
-    , _hintText(hintText)
-    , _controller(controller)
-    , _obscureText(obscureText)
+namespace {
+
+TextBoxShape loginShape()
 {
-    setObjectName(QStringLiteral("caixaDeTextoPersonalizado"));
-    setFixedSize(defaultWidth, boxHeight);
-    setStyleSheet(u"#caixaDeTextoPersonalizado { border: 2px solid %1; border-radius: 15px; background: white; }"_s.arg(
-        brand::teal.name()));
-
-    prepareBoxField(*_controller, hintText, obscureText);
-    QPalette palette = _controller->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::PlaceholderText, Qt::black);
-    _controller->setPalette(palette);
-
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(14, 4, 14, 4);
-    layout->addWidget(_controller);
-    setFocusProxy(_controller);
+    return {.objectName = u"caixaDeTextoPersonalizado"_s,
+            .border = brand::teal,
+            .borderWidth = 2,
+            .cornerRadius = 15,
+            .size = QSize(CaixaDeTextoPersonalizado::defaultWidth, CaixaDeTextoPersonalizado::boxHeight),
+            .fieldMargins = QMargins(14, 4, 14, 4),
+            .background = brand::surface,
+            .textColor = brand::strongText};
 }
 
-void CaixaDeTextoPersonalizado::setObscureText(bool obscureText)
+} // namespace
+
+CaixaDeTextoPersonalizado::CaixaDeTextoPersonalizado(const QString &hintText, QLineEdit *controller,
+                                                     bool obscureText, QWidget *parent)
+    : TextBox(loginShape(), hintText, controller, obscureText, parent)
 {
-    _obscureText = obscureText;
-    setFieldObscured(*_controller, obscureText);
 }

@@ -1,5 +1,6 @@
 #include "widgets/ListaDeVagas.h"
 
+#include "widgets/brand.h"
 #include "widgets/editar_vaga_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/lista_de_vagas_accessible.h"
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -125,12 +125,11 @@ private:
 
 } // namespace
 
-ListaDeVagas::ListaDeVagas(const Vagas *vagas, OnVagaEditada onVagaEditada, QWidget *parent)
+ListaDeVagas::ListaDeVagas(SharedVagas vagas, QWidget *parent)
     : QAbstractScrollArea(parent)
-    , _vagas(vagas)
-    , _onVagaEditada(std::move(onVagaEditada))
-    , _occupiedIcon(materialIcon(carIconName(true), Qt::white, iconPixelSize))
-    , _freeIcon(materialIcon(carIconName(false), Qt::white, iconPixelSize))
+    , _vagas(std::move(vagas))
+    , _occupiedIcon(materialIcon(carIconName(true), brand::tileIcon, iconPixelSize))
+    , _freeIcon(materialIcon(carIconName(false), brand::tileIcon, iconPixelSize))
 {
     installTileGridAccessibility();
     setObjectName(u"listaDeVagas"_s);
@@ -143,10 +142,9 @@ ListaDeVagas::ListaDeVagas(const Vagas *vagas, OnVagaEditada onVagaEditada, QWid
     _updateGeometry();
 }
 
-void ListaDeVagas::redraw(const Vagas *vagas, OnVagaEditada onVagaEditada)
+void ListaDeVagas::redraw(SharedVagas vagas)
 {
-    _vagas = vagas;
-    _onVagaEditada = std::move(onVagaEditada);
+    _vagas = std::move(vagas);
     _pressedTile = -1;
     _currentTile = std::min(_currentTile, tileCount() - 1);
     _updateGeometry();
@@ -406,12 +404,7 @@ void ListaDeVagas::_setCurrentTile(qsizetype index)
 
 void ListaDeVagas::_showEditDialog(const ParkingSpaceModel &space)
 {
-    // The dialog hands its record to whatever onVagaEditada the grid holds when "Salvar" is
-    // pressed: the screen may have redrawn the grid while the dialog was open.
-    QPointer<ListaDeVagas> grid(this);
-    auto *dialog = new EditarVagaDialog(window(), space, [grid](const ParkingSpaceModel &edited) {
-        if (grid && grid->_onVagaEditada)
-            grid->_onVagaEditada(edited);
-    });
+    auto *dialog = new EditarVagaDialog(window(), space);
+    connect(dialog, &EditarVagaDialog::edited, this, &ListaDeVagas::vagaEditada);
     dialog->open();
 }

@@ -9,23 +9,26 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 // The grid of parking-space tiles: four square tiles a row, no gaps, scrolling vertically. It
-// keeps no list of its own: it reads the management screen's sequence, which the screen hands
-// over at every redraw, and paints only the rows in view, so the work of a paint does not grow
-// with the number of spaces. No widget exists per space.
+// makes no list of its own: it shows the sequence the management screen hands over at every
+// redraw, and paints only the rows in view, so the work of a paint does not grow with the number
+// of spaces. No widget exists per space.
 //
 // A click on a tile's name, box or word opens the dialog "Editar Vaga" for that space; its
-// "Salvar" hands the edited record to the current onVagaEditada.
+// "Salvar" leaves the grid as the signal vagaEditada, carrying the new record.
 class ListaDeVagas : public QAbstractScrollArea, public TileGridAccess {
     Q_OBJECT
 
 public:
     using Vagas = std::vector<ParkingSpaceModel>;
-    using OnVagaEditada = std::function<void(const ParkingSpaceModel &)>;
+    // The spaces shown, in display order. The grid shares the sequence with whoever handed it
+    // over, so it stays alive for as long as the grid shows it, and only reads it; the owner may
+    // change its elements and then calls redraw, so that the grid shows them.
+    using SharedVagas = std::shared_ptr<const Vagas>;
 
     static constexpr int columns = 4;
     static constexpr int boxSize = 50;
@@ -34,11 +37,11 @@ public:
     static constexpr int textPixelSize = 12;
     static constexpr int iconPixelSize = 24;
 
-    // `vagas` is read, never changed, and must outlive the grid or the next redraw.
-    ListaDeVagas(const Vagas *vagas, OnVagaEditada onVagaEditada, QWidget *parent = nullptr);
+    // An empty `vagas` (nullptr) shows no tiles.
+    explicit ListaDeVagas(SharedVagas vagas, QWidget *parent = nullptr);
 
-    // A redraw of the screen: the grid takes the inputs of its latest configuration and repaints.
-    void redraw(const Vagas *vagas, OnVagaEditada onVagaEditada);
+    // A redraw of the screen: the grid shows `vagas` from now on and repaints.
+    void redraw(SharedVagas vagas);
 
     qsizetype tileCount() const override;
     // The tile's cell in viewport coordinates, whether in view or not.
@@ -53,6 +56,11 @@ public:
     qsizetype currentTile() const override { return _currentTile; }
 
     static QColor _getColor(const QString &type);
+
+signals:
+    // The dialog of a tile pressed "Salvar": `space` is the new record, with the clicked space's
+    // id. Emitted at most once per dialog, also when the grid was redrawn while it was open.
+    void vagaEditada(const ParkingSpaceModel &space);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -75,8 +83,7 @@ private:
     void _showEditDialog(const ParkingSpaceModel &space);
     void _setCurrentTile(qsizetype index);
 
-    const Vagas *_vagas;
-    OnVagaEditada _onVagaEditada;
+    SharedVagas _vagas;
     QIcon _occupiedIcon;
     QIcon _freeIcon;
     qsizetype _pressedTile = -1;

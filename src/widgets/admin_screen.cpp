@@ -1,6 +1,7 @@
 #include "widgets/admin_screen.h"
 
 #include "widgets/AppBarPersonalizado.h"
+#include "widgets/brand.h"
 #include "widgets/screen_stack.h"
 #include "widgets/side_menu.h"
 
@@ -14,7 +15,7 @@ AdminScreen::AdminScreen(const QString &titulo, const QList<MenuEntry> &menuEntr
 {
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, Qt::white);
+    background.setColor(QPalette::Window, brand::surface);
     setPalette(background);
 
     auto *layout = new QVBoxLayout(this);

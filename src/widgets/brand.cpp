@@ -5,11 +5,6 @@ using namespace Qt::StringLiterals;
 namespace brand {
 namespace {
 
-QString tealWithAlpha(int alpha)
-{
-    return u"rgba(%1, %2, %3, %4)"_s.arg(teal.red()).arg(teal.green()).arg(teal.blue()).arg(alpha);
-}
-
 // The declarations of the button's shape, which every style sheet below carries.
 QString shapeOf(const ButtonShape &shape)
 {
@@ -21,20 +16,29 @@ QString shapeOf(const ButtonShape &shape)
 
 } // namespace
 
+QString css(const QColor &color)
+{
+    if (color.alpha() == 255)
+        return color.name();
+    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+
 QString filledButtonStyle(const ButtonShape &shape)
 {
-    return u"QPushButton { background: %1; color: white; border: none; %2 }"
-           u"QPushButton:hover { background: #9AD3D0; }"
-           u"QPushButton:pressed { background: #7BBAB7; }"
-           u"QPushButton:focus { border: 2px solid #5E9F9C; }"_s.arg(teal.name(), shapeOf(shape));
+    return u"QPushButton { background: %1; color: %2; border: none; %3 }"
+           u"QPushButton:hover { background: %4; }"
+           u"QPushButton:pressed { background: %5; }"
+           u"QPushButton:focus { border: 2px solid %6; }"_s.arg(css(teal), css(onTeal), shapeOf(shape),
+                                                                 css(filledButtonHover), css(filledButtonPressed),
+                                                                 css(filledButtonFocusFrame));
 }
 
 QString outlinedButtonStyle(const ButtonShape &shape)
 {
     return u"QPushButton { background: transparent; color: %1; border: 2px solid %1; %2 }"
            u"QPushButton:hover { background: %3; }"
-           u"QPushButton:pressed { background: %4; }"_s.arg(teal.name(), shapeOf(shape), tealWithAlpha(30),
-                                                            tealWithAlpha(70));
+           u"QPushButton:pressed { background: %4; }"_s.arg(css(teal), shapeOf(shape), css(outlinedButtonHover),
+                                                            css(outlinedButtonPressed));
 }
 
 } // namespace brand

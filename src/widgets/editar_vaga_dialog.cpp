@@ -1,18 +1,12 @@
 #include "widgets/editar_vaga_dialog.h"
 
-#include "models/floor_text.h"
-#include "widgets/drop_down.h"
-#include "widgets/space_type_style.h"
-#include "widgets/text_field.h"
+#include "widgets/brand.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -22,66 +16,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QColor dimming = QColor::fromRgba(0x8A000000);
-
-// A check-box row: the label at the left, the box at the right; a click anywhere on the row
-// acts like a click on the box.
-class CheckBoxRow : public QWidget {
-public:
-    CheckBoxRow(QCheckBox *box, const QString &title, QWidget *parent) : QWidget(parent), _box(box)
-    {
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 8, 0, 8);
-        auto *label = new QLabel(title, this);
-        label->setObjectName(u"ocupadaLabel"_s);
-        layout->addWidget(label);
-        layout->addStretch();
-        layout->addWidget(box);
-        box->setAccessibleName(title);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _box->click();
-    }
-
-private:
-    QCheckBox *_box;
-};
-
-QIcon swatch(const QColor &color)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(1, 1, 14, 14));
-    return QIcon(pixmap);
-}
-
-} // namespace
-
-EditarVagaDialog::EditarVagaDialog(QWidget *anyWidgetOfTheWindow, ParkingSpaceModel space, OnSalvar onSalvar)
+EditarVagaDialog::EditarVagaDialog(QWidget *anyWidgetOfTheWindow, const ParkingSpaceModel &space)
     : QWidget(anyWidgetOfTheWindow->window())
-    , _space(std::move(space))
-    , _onSalvar(std::move(onSalvar))
-    , _type(_space.type())
-    , _floor(_space.floor())
-    , _occupied(_space.isOccupied())
+    , _working(space.fields())
     , _panel(new QFrame(this))
-    , _typeField(new DropDown(_panel))
-    , _floorField(newTextField(u"floorField"_s, _panel))
-    , _occupiedBox(new QCheckBox(_panel))
-    , _cancelarButton(new QPushButton(u"Cancelar"_s, _panel))
-    , _salvarButton(new QPushButton(u"Salvar"_s, _panel))
 {
     setObjectName(u"editarVagaDialog"_s);
     setAccessibleName(u"Editar Vaga"_s);
@@ -99,57 +37,33 @@ EditarVagaDialog::EditarVagaDialog(QWidget *anyWidgetOfTheWindow, ParkingSpaceMo
     titleFont.setPixelSize(24);
     title->setFont(titleFont);
 
-    _typeField->setObjectName(u"typeField"_s);
-    _typeField->setAccessibleName(u"Tipo da vaga"_s);
-    _typeField->setPlaceholderText(u"Andar"_s);
-    for (const SpaceTypeLegendEntry &entry : spaceTypeLegend())
-        _typeField->addItem(swatch(entry.color), entry.type);
-    connect(_typeField, &QComboBox::activated, this, [this](int index) {
-        _type = _typeField->itemText(index);
-        _redraw();
-    });
-
-    _floorField->setAccessibleName(u"Andar"_s);
-    _floorField->setPlaceholderText(u"Andar"_s);
-    _floorField->setText(QString::number(_floor));
-    connect(_floorField, &QLineEdit::textChanged, this, [this](const QString &text) {
-        _floor = readFloorText(text);
-        _redraw();
-    });
-
-    _occupiedBox->setObjectName(u"occupiedBox"_s);
-    _occupiedRow = new CheckBoxRow(_occupiedBox, u"Ocupada"_s, _panel);
-    _occupiedRow->setObjectName(u"occupiedRow"_s);
-    // Toggled, not clicked: a screen reader's toggle action changes the box without a click.
-    connect(_occupiedBox, &QCheckBox::toggled, this, [this](bool checked) {
-        _occupied = checked;
-        _redraw();
-    });
-
-    _cancelarButton->setObjectName(u"cancelarButton"_s);
-    _salvarButton->setObjectName(u"salvarButton"_s);
-    connect(_cancelarButton, &QPushButton::clicked, this, &EditarVagaDialog::_cancelar);
-    connect(_salvarButton, &QPushButton::clicked, this, &EditarVagaDialog::_salvar);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(_cancelarButton);
-    buttons->addWidget(_salvarButton);
-
     auto *column = new QVBoxLayout(_panel);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
     column->addWidget(title);
-    column->addWidget(_typeField);
-    column->addWidget(_floorField);
-    column->addWidget(_occupiedRow);
+    for (const EditarVagaControlMaker make : editarVagaControls()) {
+        _controls.append(make(_working, [this] { _redraw(); }, _panel));
+        column->addWidget(_controls.last().row);
+        _tabChain.append(_controls.last().focus);
+    }
+
+    auto *cancelarButton = new QPushButton(u"Cancelar"_s, _panel);
+    auto *salvarButton = new QPushButton(u"Salvar"_s, _panel);
+    cancelarButton->setObjectName(u"cancelarButton"_s);
+    salvarButton->setObjectName(u"salvarButton"_s);
+    connect(cancelarButton, &QPushButton::clicked, this, &EditarVagaDialog::_cancelar);
+    connect(salvarButton, &QPushButton::clicked, this, &EditarVagaDialog::_salvar);
+    _tabChain << cancelarButton << salvarButton;
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelarButton);
+    buttons->addWidget(salvarButton);
     column->addLayout(buttons);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(_typeField, _floorField);
-    setTabOrder(_floorField, _occupiedBox);
-    setTabOrder(_occupiedBox, _cancelarButton);
-    setTabOrder(_cancelarButton, _salvarButton);
+    for (qsizetype i = 1; i < _tabChain.size(); ++i)
+        setTabOrder(_tabChain[i - 1], _tabChain[i]);
 
     parentWidget()->installEventFilter(this);
     _redraw();
@@ -163,7 +77,7 @@ void EditarVagaDialog::open()
     show();
     _panel->adjustSize();
     _panel->move((width() - _panel->width()) / 2, (height() - _panel->height()) / 2);
-    _typeField->setFocus(Qt::OtherFocusReason);
+    _tabChain.first()->setFocus(Qt::OtherFocusReason);
     for (QWidget *behind : parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (behind != this && behind->isEnabled()) {
             behind->setEnabled(false);
@@ -174,8 +88,10 @@ void EditarVagaDialog::open()
 
 void EditarVagaDialog::_redraw()
 {
-    _typeField->setCurrentIndex(_typeField->findText(_type, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    _occupiedBox->setChecked(_occupied);
+    for (const EditarVagaControl &control : std::as_const(_controls)) {
+        if (control.show)
+            control.show(_working);
+    }
 }
 
 void EditarVagaDialog::_cancelar()
@@ -187,10 +103,9 @@ void EditarVagaDialog::_salvar()
 {
     if (_closed)
         return;
-    const ParkingSpaceModel edited(_space.id(), _floor, _space.name(), _occupied, _type);
+    const ParkingSpaceModel space(_working);
     _close();
-    if (_onSalvar)
-        _onSalvar(edited);
+    emit edited(space);
 }
 
 void EditarVagaDialog::_close()
@@ -210,7 +125,7 @@ void EditarVagaDialog::_close()
 void EditarVagaDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), dimming);
+    painter.fillRect(rect(), brand::scrim);
 }
 
 void EditarVagaDialog::mousePressEvent(QMouseEvent *event)
@@ -248,10 +163,9 @@ bool EditarVagaDialog::eventFilter(QObject *watched, QEvent *event)
 bool EditarVagaDialog::focusNextPrevChild(bool next)
 {
     // Tab and Backtab go round the dialog's controls and never into the window behind.
-    const QList<QWidget *> chain = {_typeField, _floorField, _occupiedBox, _cancelarButton, _salvarButton};
-    const qsizetype current = chain.indexOf(QApplication::focusWidget());
-    const qsizetype count = chain.size();
+    const qsizetype current = _tabChain.indexOf(QApplication::focusWidget());
+    const qsizetype count = _tabChain.size();
     const qsizetype target = current < 0 ? 0 : (current + (next ? 1 : count - 1)) % count;
-    chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    _tabChain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }

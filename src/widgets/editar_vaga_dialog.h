@@ -1,38 +1,36 @@
 #pragma once
 
 #include "models/ParkingSpaceModel.h"
+#include "widgets/editar_vaga_controls.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
-class DropDown;
-class QCheckBox;
 class QFrame;
-class QLineEdit;
 class QPushButton;
 
 // The dialog "Editar Vaga": type, floor and occupancy of one space. It lies over the whole
 // top-level window, whatever stack the screen that opened it is on, dims it and takes all input;
-// a click outside its panel, or Esc, closes it like "Cancelar". "Salvar" hands a new record with
-// the clicked space's id and name and the working values to onSalvar, even when nothing changed.
+// a click outside its panel, or Esc, closes it like "Cancelar". "Salvar" emits edited with a new
+// record: the clicked one with the working values of the controls, even when nothing changed.
 // While it is open the rest of the window is disabled, so that nothing behind it can be pressed,
 // not even through a screen reader's actions. The dialog deletes itself once closed.
 class EditarVagaDialog : public QWidget {
     Q_OBJECT
 
 public:
-    using OnSalvar = std::function<void(const ParkingSpaceModel &)>;
-
     // The dialog belongs to the top-level window of `anyWidgetOfTheWindow`.
-    EditarVagaDialog(QWidget *anyWidgetOfTheWindow, ParkingSpaceModel space, OnSalvar onSalvar);
+    EditarVagaDialog(QWidget *anyWidgetOfTheWindow, const ParkingSpaceModel &space);
 
     // Shows the dialog over the window and puts the keyboard focus into it; returns at once.
     void open();
 
     static constexpr int panelWidth = 320;
+
+signals:
+    // "Salvar" was pressed; emitted once at most, as the dialog closes.
+    void edited(const ParkingSpaceModel &space);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,19 +47,13 @@ private:
     // Shows the working values in the controls; the floor field keeps the text as typed.
     void _redraw();
 
-    const ParkingSpaceModel _space;
-    OnSalvar _onSalvar;
-    QString _type;
-    qint64 _floor;
-    bool _occupied;
+    // The clicked record with the working values: each control changes only its own field.
+    ParkingSpaceModel::Fields _working;
+    QList<EditarVagaControl> _controls;
+    // The controls' focus widgets, then "Cancelar" and "Salvar".
+    QList<QWidget *> _tabChain;
 
     QFrame *_panel;
-    DropDown *_typeField;
-    QLineEdit *_floorField;
-    QWidget *_occupiedRow;
-    QCheckBox *_occupiedBox;
-    QPushButton *_cancelarButton;
-    QPushButton *_salvarButton;
     QPointer<QWidget> _focusBefore;
     QList<QPointer<QWidget>> _disabledBehind;
     bool _closed = false;

@@ -10,7 +10,7 @@
 // "error", ...
 //
 // Usage:
-//     button->setIcon(materialIcon(u"menu"_s, Qt::white));
+//     button->setIcon(materialIcon(u"menu"_s, brand::onTeal));
 //     label->setFont(materialIconFont(24)); label->setText(u"directions_car"_s);
 
 // The icon font at the given pixel size.

@@ -62,7 +62,7 @@ void LabelledField::paintEvent(QPaintEvent *)
     painter.setClipping(false);
 
     painter.setFont(_labelFont);
-    painter.setPen(_lineEdit->hasFocus() ? brand::teal.darker(140) : QColor(0xFF616161));
+    painter.setPen(_lineEdit->hasFocus() ? brand::focusedLabel : brand::secondaryText);
     // One pixel of slack: the advance is rounded, and eliding at the exact width cuts the last letter.
     const QRect labelRect(labelInset, 0, labelWidth + 1, metrics.height());
     painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(_label, Qt::ElideRight, labelWidth + 1));

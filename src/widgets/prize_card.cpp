@@ -1,5 +1,6 @@
 #include "widgets/prize_card.h"
 
+#include "widgets/brand.h"
 #include "widgets/icons.h"
 #include "widgets/remote_picture.h"
 
@@ -31,7 +32,8 @@ QLabel *plainLabel(const QString &text, int pixelSize, const QString &objectName
 PrizeCard::PrizeCard(const Produto &produto, QNetworkAccessManager *network, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("prizeCard"));
-    setStyleSheet(QStringLiteral("#prizeCard { background: #FFFFFF; border: 1px solid #E0E0E0; border-radius: 4px; }"));
+    setStyleSheet(QStringLiteral("#prizeCard { background: %1; border: 1px solid %2; border-radius: 4px; }")
+                      .arg(brand::css(brand::surface), brand::css(brand::cardBorder)));
 
     _picture = new RemotePicture(produto.imagem, QSize(56, 56), network);
 
@@ -45,7 +47,7 @@ PrizeCard::PrizeCard(const Produto &produto, QNetworkAccessManager *network, QWi
              std::tuple{QStringLiteral("Validade: "), produto.validade, QStringLiteral("validade")},
          }) {
         auto *line = plainLabel(prefix + value, 14, name);
-        line->setStyleSheet(QStringLiteral("color: #616161;"));
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(brand::css(brand::secondaryText)));
         texts->addWidget(line);
     }
 
@@ -53,7 +55,7 @@ PrizeCard::PrizeCard(const Produto &produto, QNetworkAccessManager *network, QWi
     excluir->setObjectName(QStringLiteral("excluirProduto"));
     excluir->setAccessibleName(QStringLiteral("Excluir prêmio"));
     excluir->setToolTip(QStringLiteral("Excluir"));
-    excluir->setIcon(materialIcon(QStringLiteral("delete"), QColor(0xFF616161)));
+    excluir->setIcon(materialIcon(QStringLiteral("delete"), brand::cardActionIcon));
     excluir->setIconSize(QSize(24, 24));
     excluir->setAutoRaise(true);
     excluir->setCursor(Qt::PointingHandCursor);

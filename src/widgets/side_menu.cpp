@@ -12,10 +12,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-constexpr int dimAlpha = 138; // black at 54 %, as a modal scrim
-}
-
 SideMenu::SideMenu(QWidget *screen)
     : QWidget(screen)
     , _panel(new QWidget(this))
@@ -28,13 +24,15 @@ SideMenu::SideMenu(QWidget *screen)
     _panel->setAutoFillBackground(true);
     // Clicks on the panel's empty part must not count as clicks outside it.
     _panel->setAttribute(Qt::WA_NoMousePropagation);
-    _panel->setStyleSheet(u"#sideMenuPanel { background: white; }"
+    _panel->setStyleSheet(u"#sideMenuPanel { background: %2; }"
                           u"#sideMenuHeader { background: %1; }"
-                          u"#sideMenuHeaderText { color: white; font-size: 24px; }"
+                          u"#sideMenuHeaderText { color: %3; font-size: 24px; }"
                           u"QPushButton { text-align: left; padding: 0 16px; border: none; background: transparent; }"
-                          u"QPushButton:hover { background: rgba(0, 0, 0, 20); }"
-                          u"QPushButton:pressed { background: rgba(0, 0, 0, 40); }"
-                          u"QPushButton:focus { background: rgba(0, 0, 0, 30); }"_s.arg(brand::teal.name()));
+                          u"QPushButton:hover { background: %4; }"
+                          u"QPushButton:pressed { background: %5; }"
+                          u"QPushButton:focus { background: %6; }"_s.arg(
+                              brand::css(brand::teal), brand::css(brand::surface), brand::css(brand::onTeal),
+                              brand::css(brand::rowHover), brand::css(brand::rowPressed), brand::css(brand::rowFocus)));
 
     auto *header = new QWidget(_panel);
     header->setObjectName(QStringLiteral("sideMenuHeader"));
@@ -149,5 +147,7 @@ void SideMenu::keyPressEvent(QKeyEvent *event)
 void SideMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, qRound(dimAlpha * _openness)));
+    QColor dim = brand::scrim;
+    dim.setAlpha(qRound(brand::scrim.alpha() * _openness));
+    painter.fillRect(rect(), dim);
 }

@@ -1,10 +1,8 @@
 #include "widgets/space_type_style.h"
 
-using namespace Qt::StringLiterals;
+#include "widgets/brand.h"
 
-namespace {
-const QColor unknownTypeGrey = QColor::fromRgba(0xFF9E9E9E);
-} // namespace
+using namespace Qt::StringLiterals;
 
 const QList<SpaceTypeLegendEntry> &spaceTypeLegend()
 {
@@ -22,7 +20,7 @@ QColor spaceTypeColor(const QString &type)
         if (entry.type == type)
             return entry.color;
     }
-    return unknownTypeGrey;
+    return brand::unknownSpaceType;
 }
 
 QString spaceTypeSpokenName(const QString &type)
