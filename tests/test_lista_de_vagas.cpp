@@ -2,6 +2,7 @@
 #include "widgets/ListaDeVagas.h"
 #include "widgets/editar_vaga_dialog.h"
 
+#include "support/management_screen.h"
 #include "support/typing.h"
 
 #include <QAccessible>
@@ -105,7 +106,7 @@ public:
 
     QImage image() const { return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
-    EditarVagaDialog *dialog() const { return window.findChild<EditarVagaDialog *>(u"editarVagaDialog"_s); }
+    EditarVagaDialog *dialog() const { return editDialog(&window); }
 
     // Opens the dialog of a tile in view by a click on its box.
     EditarVagaDialog *openDialog(qsizetype index)
