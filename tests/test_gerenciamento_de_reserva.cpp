@@ -333,9 +333,7 @@ private slots:
     {
         Client client(Client::Route::Held);
         QVERIFY(client.open());
-        QTRY_COMPARE(client.relay->heldCount(), 1);
-        client.relay->release();
-        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.passHeldLoad());
         QVERIFY(client.choose(0));
         QTRY_COMPARE(client.relay->heldCount(), 1);
         QVERIFY(client.choose(0));
