@@ -76,6 +76,9 @@ int run(int rounds, double maxGrowthMiB)
 {
     BasicUiClient<backend_sim::DemoBackend> client;
     client.backend.replaceLocations(backend_sim::locationsWithLargeOne(spaces));
+    // The backend's log of requests would grow all day in this process; the soak reads the
+    // backend's counts instead.
+    client.backend.setRecording(false);
     client.storeToken(QString::fromStdString(client.backend.token()));
     std::unique_ptr<MyApp> window = client.open();
     if (!window)
@@ -106,9 +109,6 @@ int run(int rounds, double maxGrowthMiB)
     std::printf("%8s %12s %12s %8s\n", "round", "resident MiB", "descriptors", "threads");
     std::vector<Figures> reports;
     for (int round = 1; round <= rounds; ++round) {
-        // The in-process backend logs every request it receives, bodies included: that log is the
-        // backend's memory, not the client's, so it is emptied every round.
-        client.backend.clearRequests();
         const int loads = client.backend.requestCount(DemoEndpoint::LocationList);
         if (!pickComboEntry(field, large))
             fail(round, "the location could not be chosen");

@@ -204,6 +204,23 @@ private slots:
         QVERIFY(backend.requests().empty());
     }
 
+    // A reader that takes the log gets each request once; with recording off nothing is kept,
+    // while the demo backend still counts what it served.
+    void logIsTakenOrNotKept()
+    {
+        DemoBackend backend(TestTls::instance().trustedServer());
+        QCOMPARE(send(backend.baseUrl(), "POST", "/Location/list").status, 401);
+        const std::vector<ReceivedRequest> taken = backend.takeRequests();
+        QCOMPARE(taken.size(), size_t(1));
+        QCOMPARE(taken.front().target, std::string("/Location/list"));
+        QVERIFY(backend.takeRequests().empty());
+
+        backend.setRecording(false);
+        QCOMPARE(send(backend.baseUrl(), "POST", "/Location/list").status, 401);
+        QVERIFY(backend.requests().empty());
+        QCOMPARE(backend.requestCount(DemoEndpoint::LocationList), 2);
+    }
+
     void heldAnswerWaitsForTheRelease()
     {
         ScriptedBackend backend(TestTls::instance().trustedServer());

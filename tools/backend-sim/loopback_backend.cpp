@@ -2,6 +2,8 @@
 
 #include "loopback_server.h"
 
+#include <utility>
+
 namespace backend_sim {
 
 LoopbackBackend::LoopbackBackend(const std::optional<TlsFiles> &tls, int port)
@@ -43,10 +45,23 @@ void LoopbackBackend::clearRequests()
     _requests.clear();
 }
 
+std::vector<ReceivedRequest> LoopbackBackend::takeRequests()
+{
+    const std::lock_guard lock(_logMutex);
+    return std::exchange(_requests, {});
+}
+
+void LoopbackBackend::setRecording(bool recording)
+{
+    const std::lock_guard lock(_logMutex);
+    _recording = recording;
+}
+
 void LoopbackBackend::record(ReceivedRequest request)
 {
     const std::lock_guard lock(_logMutex);
-    _requests.push_back(std::move(request));
+    if (_recording)
+        _requests.push_back(std::move(request));
 }
 
 } // namespace backend_sim

@@ -33,6 +33,12 @@ public:
     // The requests recorded since the start or the last clearRequests(), in the order they came.
     std::vector<ReceivedRequest> requests() const;
     void clearRequests();
+    // The requests recorded so far, handed over and no longer kept: for a reader that prints them
+    // as they come, without the log growing for as long as the backend runs.
+    std::vector<ReceivedRequest> takeRequests();
+    // On by default. Off, nothing more is recorded: a backend that serves all day keeps no log
+    // that grows with every request. Request counts that a backend keeps of its own go on.
+    void setRecording(bool recording);
 
 protected:
     // Over TLS, or plain HTTP without TLS files, on 127.0.0.1:port (0 takes a free port). Throws
@@ -50,6 +56,7 @@ private:
     std::unique_ptr<LoopbackServer> _server;
     mutable std::mutex _logMutex;
     std::vector<ReceivedRequest> _requests;
+    bool _recording = true;
 };
 
 } // namespace backend_sim

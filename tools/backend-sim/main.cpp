@@ -143,15 +143,15 @@ int main(int argc, char **argv)
                   << backend_sim::DemoBackend::demoPassword << "\n"
                   << "stop with Ctrl+C" << std::endl;
         if (options->logRequests) {
-            // Requests are printed as they are recorded, in the order they arrived.
-            std::size_t printed = 0;
+            // Requests are printed as they are recorded, in the order they arrived, and dropped
+            // once printed.
             const timespec pollInterval{0, 50'000'000};
             while (sigtimedwait(&stopSignals, nullptr, &pollInterval) < 0) {
-                const std::vector<backend_sim::ReceivedRequest> requests = backend.requests();
-                for (; printed < requests.size(); ++printed)
-                    printRequest(requests[printed], backend.token());
+                for (const backend_sim::ReceivedRequest &request : backend.takeRequests())
+                    printRequest(request, backend.token());
             }
         } else {
+            backend.setRecording(false);
             int signal = 0;
             sigwait(&stopSignals, &signal);
         }
