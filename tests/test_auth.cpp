@@ -234,7 +234,7 @@ private slots:
         QTest::newRow("error with an empty body") << 500 << json << QByteArray()
                                                   << wrap + u"Resposta não é JSON válido: ..."_s << old;
         QTest::newRow("error that is not json") << 502 << std::optional("text/html"_ba) << "<h1>Bad gateway</h1>"_ba
-                                                << wrap + u"Resposta não é JSON válido: ..."_s << old;
+                                                << wrap + u"HTTP 502 Bad Gateway: Resposta não é JSON válido: ..."_s << old;
         QTest::newRow("error that is an array") << 400 << json << "[\"x\"]"_ba
                                                 << wrap + u"Resposta não é um objeto JSON"_s << old;
         QTest::newRow("201 with a token stores nothing")

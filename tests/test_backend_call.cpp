@@ -459,6 +459,30 @@ private slots:
             QVERIFY(!textForm(failure).isEmpty());
     }
 
+    // An error answer that is not JSON names its status, with the server's reason phrase where it
+    // sent one and the registered one where it did not (HTTP/2 sends none).
+    void notJsonNamesTheStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("server's phrase") << 502 << "Proxy Error"_ba << u"HTTP 502 Proxy Error"_s;
+        QTest::newRow("no phrase, registered") << 504 << QByteArray() << u"HTTP 504 Gateway Timeout"_s;
+        QTest::newRow("blank phrase, registered") << 429 << " "_ba << u"HTTP 429 Too Many Requests"_s;
+        QTest::newRow("no phrase, unregistered") << 599 << QByteArray() << u"HTTP 599"_s;
+    }
+    void notJsonNamesTheStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        QFETCH(QString, named);
+        BackendAnswer answer = answerOf(status, "text/html"_ba, "<html>erro</html>"_ba);
+        answer.reason = reason;
+        const auto failure = failureOf([&] { throwErrorAnswer(answer, loginLike); });
+        QCOMPARE(kindOf(failure), u"json"_s);
+        QVERIFY2(textForm(failure).startsWith(named + u": Resposta não é JSON válido: "_s), qPrintable(textForm(failure)));
+    }
+
     void notJsonTextForm()
     {
         const auto failure = failureOf([] { throwErrorAnswer(answerOf(500, std::nullopt, QByteArray()), loginLike); });

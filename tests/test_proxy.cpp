@@ -1,23 +1,35 @@
 // Calls through the proxy the system names (here, as on Linux, the https_proxy variable): the
 // backend has a name no resolver knows, so only a proxy can reach it.
+#include "app.h"
+#include "pages/login.h"
 #include "repositories/auth_repository.h"
 #include "repositories/system_proxy.h"
 #include "services/storage_service.h"
+#include "widgets/app_frame.h"
 #include "widgets/remote_picture.h"
+#include "widgets/spinner.h"
 
 #include "scripted_backend.h"
 #include "support/connect_proxy.h"
 #include "support/memory_store.h"
+#include "support/paint_counter.h"
 #include "support/png_bytes.h"
+#include "support/screen_controls.h"
 #include "support/task_wait.h"
 #include "support/test_tls.h"
+#include "support/ui_client.h"
+
 
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using backend_sim::ScriptedAnswer;
@@ -42,10 +54,48 @@ QString nameUrl(const ScriptedBackend &backend)
     return u"https://%1:%2"_s.arg(backendHost).arg(portOf(backend));
 }
 
-// The system's proxy setting for https, for the length of one test.
+// The system's proxy setting (https by default), for the length of one test.
 struct ProxySetting {
-    explicit ProxySetting(const QByteArray &value) { qputenv("https_proxy", value); }
-    ~ProxySetting() { qunsetenv("https_proxy"); }
+    explicit ProxySetting(const QByteArray &value, const char *variable = "https_proxy") : _variable(variable)
+    {
+        qputenv(_variable, value);
+    }
+    ~ProxySetting() { qunsetenv(_variable); }
+
+private:
+    const char *_variable;
+};
+
+// The system's proxy setting as a slow PAC script or WPAD makes it: every lookup takes three
+// seconds, on whichever thread asks, and names the one proxy. (libproxy on Linux does the same for
+// a PAC script that is slow to arrive.) Installed for the length of one test.
+class SlowProxyLookup : public QNetworkProxyFactory {
+public:
+    explicit SlowProxyLookup(quint16 proxyPort) : _proxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, proxyPort) {}
+
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &) override
+    {
+        ++asked;
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        answered = true;
+        return {_proxy};
+    }
+
+    static inline std::atomic<int> asked = 0;
+    static inline std::atomic<bool> answered = false;
+
+private:
+    QNetworkProxy _proxy;
+};
+
+struct SlowProxySetting {
+    explicit SlowProxySetting(quint16 proxyPort)
+    {
+        SlowProxyLookup::asked = 0;
+        SlowProxyLookup::answered = false;
+        QNetworkProxyFactory::setApplicationProxyFactory(new SlowProxyLookup(proxyPort));
+    }
+    ~SlowProxySetting() { followSystemProxy(); }
 };
 
 } // namespace
@@ -113,6 +163,41 @@ private slots:
             at < 0 ? std::nullopt
                    : std::optional(last.mid(at + 23, last.indexOf("\r\n", at + 2) - at - 23));
         QCOMPARE(sent, authorization);
+    }
+
+    // A proxy lookup that takes seconds (a PAC script slow to arrive, WPAD) holds back the call,
+    // never the window: the spinner keeps turning while the lookup waits, and the login goes
+    // through the proxy it names once it is done. (Qt looks up no proxy for a loopback address, so
+    // the backend goes by a name only the proxy knows.)
+    void slowProxyLookupLeavesTheWindowFree()
+    {
+        ScriptedBackend backend(TestTls::instance().trustedServer());
+        backend.enqueue({200, "application/json", R"({"token":"tk-pac","email":"gestor@ulovant.com.br"})"});
+        ConnectProxy proxy(portOf(backend));
+        const SlowProxySetting setting(proxy.port());
+
+        UiClient client;
+        setBaseUrlForTests(nameUrl(backend));
+        std::unique_ptr<MyApp> app = client.open();
+        QVERIFY(app);
+        Login *login = topScreen<Login>(app->frame());
+        QVERIFY(login);
+        QTest::keyClicks(field(login, u"emailField"_s), u"gestor@ulovant.com.br"_s);
+        QTest::keyClicks(field(login, u"senhaField"_s), u"ulovant123"_s);
+        clickButton(login, u"loginButton"_s);
+
+        QTRY_VERIFY_WITH_TIMEOUT(SlowProxyLookup::asked == 1, 15000);
+        auto *spinner = login->findChild<Spinner *>(u"loginSpinner"_s);
+        QVERIFY(spinner && spinner->isVisible());
+        PaintCounter paints(spinner);
+        QTRY_VERIFY(paints.paints() >= 5);
+        QVERIFY2(!SlowProxyLookup::answered, "the window stood still until the proxy lookup ended");
+
+        QTRY_COMPARE_WITH_TIMEOUT(client.storedToken(), std::optional(u"tk-pac"_s), 30000);
+        QCOMPARE(backend.requests().size(), size_t(1));
+        QVERIFY(!proxy.requestHeads().isEmpty());
+        for (const QByteArray &head : proxy.requestHeads())
+            QVERIFY2(head.startsWith("CONNECT " + backendHost.toUtf8() + ':'), head.constData());
     }
 
     void pictureThroughTheProxy()

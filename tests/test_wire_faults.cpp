@@ -15,7 +15,9 @@
 #include "widgets/spinner.h"
 
 #include "support/fault_server.h"
+#include "support/gzip_bytes.h"
 #include "support/memory_store.h"
+#include "support/paint_counter.h"
 #include "support/screen_controls.h"
 #include "support/task_wait.h"
 #include "support/test_tls.h"
@@ -137,24 +139,6 @@ QCoro::Task<> watch(QCoro::Task<T> call, std::shared_ptr<Watched> watched)
     }
     watched->finished = true;
 }
-
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints() const { return _paints; }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++_paints;
-        return false;
-    }
-
-private:
-    int _paints = 0;
-};
 
 } // namespace
 
@@ -310,6 +294,96 @@ private slots:
         }
     }
     void acceptedUpdateSurvivesItsBody() { succeedsAgainstTheRow(); }
+
+    // Compressed answers are whole or fail as transport failures. Qt's own guard against a body
+    // that decompresses to far more than its size gives way to the answer limits, which bound the
+    // decompressed bytes as they bound plain ones; a stream that does not decompress never passes
+    // for an answer.
+    void compressedAnswers_data()
+    {
+        addColumns();
+        QTest::addColumn<QString>("failure"); // the text after the wrapping; null: the call succeeds
+        const auto row = [](const char *what, Call call, Ending ending, const QByteArray &response, const QString &failure) {
+            QTest::newRow(qPrintable(QString::fromLatin1(what) + u", "_s + nameOf(call)))
+                << Transport::Tls << ending << call << response << failure;
+        };
+        const QByteArray gzipHeaders = jsonType + "Content-Encoding: gzip\r\n"_ba;
+        const auto gzipAnswer = [&gzipHeaders](const QByteArray &stream) {
+            return httpAnswer("HTTP/1.1 200 OK", gzipHeaders, stream);
+        };
+
+        // 12 MiB of one location without spaces, over and over: past Qt's 10 MiB at far more than 40 to 1.
+        const QByteArray location = R"({"id":"l-1","name":"Centro","address":"Rua A, 1","reservationGraceInMinutes":15,)"
+                                    R"("cancellationFeeRate":10,"reservationFeeRate":5,"hourlyParkingRate":12,"parkingSpaces":[]})"_ba;
+        const QByteArray list = "["_ba + (location + ",").repeated(12 * 1024 * 1024 / (location.size() + 1)) + location + "]";
+        const QByteArray identical = gzipped(list);
+        QVERIFY(list.size() > 40 * identical.size());
+        row("12 MiB of identical locations gzipped", Call::LocationList, Ending::Close, gzipAnswer(identical), QString());
+
+        // A gigabyte of blanks: about a megabyte gzipped.
+        static const QByteArray blanks = gzipped(QByteArray(1024 * 1024, ' '), 1024);
+        row("1 GiB of blanks gzipped", Call::LocationList, Ending::Close, gzipAnswer(blanks),
+            u"A resposta do servidor passa do limite de 256 MiB"_s);
+        row("1 GiB of blanks gzipped", Call::Login, Ending::Close, gzipAnswer(blanks),
+            u"A resposta do servidor passa do limite de 4 MiB"_s);
+
+        const QString damaged = u"A resposta do servidor veio comprimida com defeito e não pôde ser lida"_s;
+        for (const Call call : {Call::Login, Call::LocationList}) {
+            const QByteArray stream = gzipped(bodyOf(call));
+            row("gzip with a bad checksum", call, Ending::Close, gzipAnswer(withBadChecksum(stream)), damaged);
+            row("gzip that is no gzip", call, Ending::Close, gzipAnswer(bodyOf(call)), damaged);
+            // The connection ends inside the compressed bytes its Content-Length announced.
+            row("gzip stream cut by the connection", call, Ending::Cut, gzipAnswer(stream).chopped(stream.size() / 2),
+                u"..."_s);
+        }
+    }
+    void compressedAnswers()
+    {
+        QFETCH(QString, failure);
+        runRow([&failure](Call, const Watched &watched, const FaultServer &) {
+            if (failure.isNull())
+                QCOMPARE(watched.failure, QString());
+            else if (failure.endsWith(u"..."_s))
+                QVERIFY2(watched.failure.startsWith(wrapping + failure.chopped(3)), qPrintable(watched.failure));
+            else
+                QCOMPARE(watched.failure, wrapping + failure);
+        });
+    }
+
+    // A failure says what happened: a connection lost before the answer, and for an update that
+    // the change may or may not have been applied; an error answer that is not JSON, with its
+    // status. The texts the backend's answers fix stay as they were.
+    void failuresSayWhatHappened_data()
+    {
+        addColumns();
+        QTest::addColumn<QString>("failure"); // the whole text after the wrapping; "...": its start
+        const auto row = [](Transport transport, const char *what, Call call, Ending ending, const QByteArray &response,
+                            const QString &failure) {
+            const QString name = (transport == Transport::Tls ? u"tls "_s : u"plain "_s) + QString::fromLatin1(what)
+                                 + u", "_s + nameOf(call);
+            QTest::newRow(qPrintable(name)) << transport << ending << call << response << failure;
+        };
+        const QString lost = u"A conexão com o servidor foi encerrada antes da resposta"_s;
+        for (const Call call : everyCall) {
+            const QString expected = call == Call::Update ? lost + u": a alteração pode ou não ter sido aplicada"_s : lost;
+            for (const Transport transport : {Transport::Plain, Transport::Tls}) {
+                row(transport, "closed before the status line", call, Ending::Close, {}, expected);
+                row(transport, "closed inside the headers", call, Ending::Close,
+                    answerBrokenAt(call, Break::InsideHeaders), expected);
+            }
+            row(Transport::Tls, "cut without close_notify before the status line", call, Ending::Cut, {}, expected);
+        }
+        const QByteArray page = "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>"_ba;
+        row(Transport::Tls, "502 page of HTML", Call::Update, Ending::Close,
+            httpAnswer("HTTP/1.1 502 Bad Gateway", "Content-Type: text/html\r\n", page),
+            u"HTTP 502 Bad Gateway: Resposta não é JSON válido: ..."_s);
+        row(Transport::Plain, "504 page with the server's own phrase", Call::LocationList, Ending::Close,
+            httpAnswer("HTTP/1.1 504 Tempo esgotado", "Content-Type: text/html\r\n", page),
+            u"HTTP 504 Tempo esgotado: Resposta não é JSON válido: ..."_s);
+        row(Transport::Plain, "500 with an empty body", Call::Login, Ending::Close,
+            httpAnswer("HTTP/1.1 500 Internal Server Error", jsonType, {}), u"Resposta não é JSON válido: ..."_s);
+    }
+    void failuresSayWhatHappened() { compressedAnswers(); }
 
     // An answer that trickles, one byte every 100 ms, is waited for without a limit of the
     // client's own; the event loop goes on meanwhile, and when the server goes away the call ends

@@ -67,7 +67,7 @@ void AnswerReader::_onHeaders()
 void AnswerReader::_readShare()
 {
     _shareQueued = false;
-    const qint64 available = _exceeded || _endedAtHeaders ? 0 : _reply.bytesAvailable();
+    const qint64 available = _exceeded || _endedAtHeaders || _unreadable ? 0 : _reply.bytesAvailable();
     if (available > _maxBytes - _body.size()) {
         _exceed();
     } else if (available > 0) {
@@ -76,7 +76,10 @@ void AnswerReader::_readShare()
         _body.resize(at + qsizetype(share));
         const qint64 read = _reply.read(_body.data() + at, share);
         _body.resize(at + qsizetype(std::max<qint64>(read, 0)));
-        if (_reply.bytesAvailable() > 0) {
+        if (read < 0) {
+            _unreadable = true;
+            _body = QByteArray();
+        } else if (_reply.bytesAvailable() > 0) {
             _readShareLater();
             return;
         }
@@ -107,7 +110,9 @@ void AnswerReader::_endAtHeaders()
 
 bool AnswerReader::_isWhole() const
 {
-    return _reply.isFinished() && (_exceeded || _endedAtHeaders || _reply.bytesAvailable() == 0);
+    // An unreadable body ends the answer at once: what follows could not be read either, and
+    // the reply, unfinished, goes with its call.
+    return _unreadable || (_reply.isFinished() && (_exceeded || _endedAtHeaders || _reply.bytesAvailable() == 0));
 }
 
 void AnswerReader::_resumeWhenWhole()

@@ -59,6 +59,10 @@ public:
     bool exceeded() const { return _exceeded; }
     // Whether the reply was aborted at the headers of a success answer whose body is not read.
     bool endedAtHeaders() const { return _endedAtHeaders; }
+    // Whether reading the body failed: Qt decompresses a compressed body as it is read, and a
+    // body that does not decompress cannot be read on. whole() resumes at once then, with the
+    // reply left unfinished.
+    bool unreadable() const { return _unreadable; }
     // The limit that applied: the status's once the headers are in.
     qint64 limitBytes() const { return _maxBytes; }
 
@@ -81,6 +85,7 @@ private:
     QByteArray _body;
     bool _exceeded = false;
     bool _endedAtHeaders = false;
+    bool _unreadable = false;
     bool _shareQueued = false;
     std::coroutine_handle<> _awaiting;
     QMetaObject::Connection _headers;

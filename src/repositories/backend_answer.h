@@ -16,6 +16,7 @@ struct BackendAnswer {
     int status = 0;
     std::optional<QByteArray> contentType; // the Content-Type header as received, if any
     QByteArray body;
+    QByteArray reason; // the status line's reason phrase as received; HTTP/2 has none
 };
 
 // The answer's body text, decoded by the charset of its Content-Type and returned as UTF-8.

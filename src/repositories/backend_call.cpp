@@ -3,8 +3,10 @@
 #include "common/no_sign_on.h"
 #include "common/off_thread.h"
 #include "repositories/answer_reader.h"
+#include "repositories/http_status.h"
 #include "repositories/json_answer.h"
 #include "repositories/request_body.h"
+#include "repositories/system_proxy.h"
 #include "repositories/token_source.h"
 
 #include <QAuthenticator>
@@ -22,27 +24,38 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Errors that QNetworkReply derives from the HTTP status alone: the server answered, and its
-// answer (body included) was received whole.
-bool isStatusError(QNetworkReply::NetworkError error)
+// The error QNetworkReply derives from an HTTP status alone, once the answer (body included) has
+// arrived whole; none below 400.
+QNetworkReply::NetworkError statusErrorOf(int status)
 {
-    switch (error) {
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ProxyAuthenticationRequiredError: // unless a proxy asked (see sendRequest)
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-        return true;
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError; // unless a proxy asked (see sendRequest)
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
     default:
-        return false;
+        if (status > 500)
+            return QNetworkReply::UnknownServerError;
+        return status >= 400 ? QNetworkReply::UnknownContentError : QNetworkReply::NoError;
     }
 }
 
@@ -59,6 +72,34 @@ bool bodyEndsAtClose(const QNetworkReply &reply, int status)
     if (reply.hasRawHeader("Content-Length") || reply.attribute(QNetworkRequest::OriginalContentLengthAttribute).isValid())
         return false;
     return !reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
+// The connection ended after the request went out and before a whole status line and headers
+// came back. Qt then tries to send the request again, which its body, readable once, refuses.
+bool answerWasLost(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError;
+}
+
+// A body that did not decompress: Qt's own text says it in English and with zlib's words.
+QString damagedCompressionText()
+{
+    return u"A resposta do servidor veio comprimida com defeito e não pôde ser lida"_s;
+}
+
+// The body of an answer that announces its length (Qt keeps the header of an uncompressed one
+// only) has that length; a shorter one was cut.
+void requireAnnouncedLength(const QNetworkReply &reply, const BackendAnswer &answer)
+{
+    if ((answer.status >= 100 && answer.status < 200) || answer.status == 204 || answer.status == 304
+        || !reply.hasRawHeader("Content-Length"))
+        return;
+    bool valid = false;
+    const qint64 announced = reply.rawHeader("Content-Length").trimmed().toLongLong(&valid);
+    if (valid && announced != answer.body.size())
+        throw TransportError(u"A resposta do servidor terminou com %1 de %2 bytes anunciados"_s
+                                 .arg(answer.body.size())
+                                 .arg(announced));
 }
 
 bool fitsInHeader(const QByteArray &value)
@@ -122,6 +163,9 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
     }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     forbidAutomaticSignOn(request);
+    // Qt would cut a body that decompresses to more than 40 times its size past 10 MiB, and a
+    // pretty-printed list does; the answer limits above bound the decompressed bytes instead.
+    request.setDecompressedSafetyCheckThreshold(-1);
 
     // A proxy that wants a password gets none from us: only the system's own sign-on, which Qt
     // offers to a proxy that asks for Windows sign-on, and credentials written in the proxy
@@ -130,6 +174,9 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
     // Declared in this order so that the reply goes before its manager, and the manager (with its
     // connections) when the call ends.
     QNetworkAccessManager manager;
+    QCoro::Task<QList<QNetworkProxy>> lookingUp = lookUpProxies(url);
+    QList<QNetworkProxy> proxies = co_await std::move(lookingUp);
+    useProxies(manager, std::move(proxies));
     QObject::connect(&manager, &QNetworkAccessManager::proxyAuthenticationRequired,
                      [&proxyAskedForCredentials] { proxyAskedForCredentials = true; });
     const std::unique_ptr<QNetworkReply> reply(send(manager, request, method, jsonBody));
@@ -144,7 +191,14 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Ending at the headers aborted the reply on purpose: what followed them does not count.
     const QNetworkReply::NetworkError error = reader.endedAtHeaders() ? QNetworkReply::NoError : reply->error();
-    if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
+    // Qt reports a body that does not decompress with an error of the same kind as some statuses
+    // of 400 and above; under any other status it can only be that.
+    if (reader.unreadable()
+        || (error == QNetworkReply::UnknownContentError && status.isValid() && statusErrorOf(status.toInt()) != error))
+        throw TransportError(damagedCompressionText());
+    if (!status.isValid() && answerWasLost(error))
+        throw AnswerLostError(u"A conexão com o servidor foi encerrada antes da resposta"_s);
+    if (error != QNetworkReply::NoError && !(status.isValid() && statusErrorOf(status.toInt()) == error))
         throw TransportError(reply->errorString());
     if (!status.isValid())
         throw TransportError(u"Resposta sem status HTTP"_s);
@@ -155,15 +209,27 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
 
     BackendAnswer answer;
     answer.status = status.toInt();
+    answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     if (reply->hasRawHeader("Content-Type"))
         answer.contentType = reply->rawHeader("Content-Type");
     answer.body = reader.takeBody();
+    // Qt compares a body with its Content-Length over HTTP/1.1 only.
+    if (!reader.endedAtHeaders() && reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool())
+        requireAnnouncedLength(*reply, answer);
     co_return answer;
 }
 
 void throwErrorAnswer(const BackendAnswer &answer, const BackendEndpoint &endpoint)
 {
-    const std::unique_ptr<JsonAnswer> json = parseJsonAnswer(answer);
+    std::unique_ptr<JsonAnswer> json;
+    try {
+        json = parseJsonAnswer(answer);
+    } catch (const JsonError &notJson) {
+        // Without a body there is nothing but the reader's word to give.
+        if (answer.body.isEmpty())
+            throw;
+        throw JsonError(statusText(answer.status, answer.reason) + u": "_s + notJson.textForm());
+    }
     requireObject(json->root);
     const std::optional<QString> error = errorMemberText(json->text);
     throw AppException(endpoint.errorPrefix + error.value_or(endpoint.fallbackText));
@@ -176,7 +242,14 @@ QCoro::Task<BackendAnswer> callEndpoint(BackendEndpoint endpoint, QUrl url, QByt
     const AnswerLimit limit{endpoint.successStatus, endpoint.maxAnswerBytes, maxErrorAnswerBytes, endpoint.successBodyRead};
     QCoro::Task<BackendAnswer> sending =
         sendRequest(endpoint.method, std::move(url), std::move(jsonBody), std::move(bearerToken), limit);
-    BackendAnswer answer = co_await std::move(sending);
+    BackendAnswer answer;
+    try {
+        answer = co_await std::move(sending);
+    } catch (const AnswerLostError &lost) {
+        if (endpoint.lostAnswerNote.isEmpty())
+            throw;
+        throw AnswerLostError(lost.textForm() + endpoint.lostAnswerNote);
+    }
     if (answer.status == endpoint.successStatus)
         co_return answer;
     // An error body can be as large as any answer: it is decoded off the UI thread.

@@ -27,6 +27,12 @@ class TokenSource;
 // answer, whatever the endpoint. A longer one fails as a transport failure.
 constexpr qint64 maxErrorAnswerBytes = qint64(4) * 1024 * 1024;
 
+// The connection ended after the request went out and before any answer came: whether the
+// server acted on the request cannot be known.
+class AnswerLostError : public TransportError {
+    using TransportError::TransportError;
+};
+
 // What is particular to one endpoint.
 struct BackendEndpoint {
     QByteArray method;   // "PUT", "POST" or "PATCH"
@@ -37,6 +43,9 @@ struct BackendEndpoint {
     // False for an endpoint whose success answer is its status alone: the call succeeds as soon
     // as that status and its headers are in, and the body is never waited for nor read.
     bool successBodyRead = true;
+    // Added to the failure when the connection ends before the answer: what the user cannot know
+    // then ("" when the request changes nothing).
+    QString lostAnswerNote = {};
 };
 
 // The client's base URL followed by the endpoint path, joined as text with no separator of its own.
@@ -53,24 +62,29 @@ QCoro::Task<QString> requireToken(TokenSource &tokens);
 // Sends one request through an HTTP client of its own, which is gone when the call ends, and
 // waits for the complete answer. Headers: Content-Type application/json; charset=utf-8, and
 // "Authorization: Bearer <token>" when a token is given. Standard certificate checks, no time
-// limit. Redirects are not followed (the token must not travel to another host): a 3xx status is
-// returned as the answer. No credentials of the user's system or of Qt's cache are offered to an
-// authentication challenge: its 401 is the answer. Any HTTP status is an answer; a failure to
-// send or receive the whole answer (refused connection, TLS, a body cut short) throws
-// TransportError, and so does a token that cannot go into a header (CR, LF or NUL in it), and a
-// body beyond the limit for its status, whose reading ends as soon as that is known, and, over TLS,
-// a body that announces neither its length nor chunks, whose end cannot be told from a cut. The
-// request leaves once: Qt does not send it again when its connection breaks. Under a 4xx
-// or 5xx status Qt reports the status alone, so a body cut short there comes back as it arrived:
-// it fails on the error path. A success answer whose body is not read (AnswerLimit) comes back
-// at its headers, with an empty body.
+// limit. The proxy the system names is looked up off the UI thread first (a PAC script or WPAD
+// may take seconds). Redirects are not followed (the token must not travel to another host): a
+// 3xx status is returned as the answer. No credentials of the user's system or of Qt's cache are
+// offered to an authentication challenge: its 401 is the answer. Any HTTP status is an answer.
+// TransportError is thrown for a failure to send or receive the whole answer (refused
+// connection, TLS, a body cut short or, over HTTP/2, of another length than announced, a
+// compressed body that does not decompress), for a token that cannot go into a header (CR, LF or
+// NUL in it), for a body beyond the limit for its status, whose reading ends as soon as that is
+// known, and, over TLS, for a body that announces neither its length nor chunks, whose end cannot
+// be told from a cut; AnswerLostError when the connection ended before any answer. The request
+// leaves once: Qt does not send it again when its connection breaks. Under a 4xx or 5xx status Qt
+// reports the status alone, so a body cut short there comes back as it arrived: it fails on the
+// error path. A success answer whose body is not read (AnswerLimit) comes back at its headers,
+// with an empty body.
 QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
                                        std::optional<QString> bearerToken,
                                        AnswerLimit limit = {200, maxErrorAnswerBytes, maxErrorAnswerBytes});
 
 // The failure of an answer whose status is not the endpoint's success status: the body is decoded
 // and parsed, and its "error" member (or the fallback) makes AppException(errorPrefix + text).
-// A body that is not JSON, or not an object, throws that failure instead.
+// A body that is not JSON, or not an object, throws that failure instead; one that is not JSON
+// (a front server's HTML page) with the status before its text ("HTTP 502 Bad Gateway: ..."),
+// unless it is empty.
 [[noreturn]] void throwErrorAnswer(const BackendAnswer &answer, const BackendEndpoint &endpoint);
 
 // Sends the endpoint's request and returns the answer when its status is the success status;

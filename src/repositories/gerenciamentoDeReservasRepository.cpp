@@ -19,7 +19,8 @@ const BackendEndpoint updateEndpoint{.method = "PATCH",
                                      .successStatus = 201,
                                      .errorPrefix = u"Erro ao salvar alterações: "_s,
                                      .fallbackText = u"Erro desconhecido"_s,
-                                     .successBodyRead = false};
+                                     .successBodyRead = false,
+                                     .lostAnswerNote = u": a alteração pode ou não ter sido aplicada"_s};
 
 QByteArray locationListBody()
 {
