@@ -261,46 +261,67 @@ private slots:
         QVERIFY(logged[0].gzipRatio > 0);
     }
 
-    // What the front server answers of its own, and a backend's refusal through it, as the user
-    // reads it.
+    // What the front server answers of its own, a backend's refusal through it, and answers that
+    // break off behind it, as the user reads them.
     void failuresThroughTheFrontServer_data()
     {
         QTest::addColumn<std::function<Upstream()>>("upstream");
-        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("proxyDirectives");
+        QTest::addColumn<QString>("expected"); // the whole text, or its start where it ends in "..."
 
-        QTest::newRow("refusal with an error member") << std::function<Upstream()>([] {
-            auto backend = std::make_shared<ScriptedBackend>(ScriptedBackend::PlainHttp{});
-            backend->enqueue({.status = 409, .contentType = "application/json; charset=utf-8",
-                              .body = R"({"error":"Vaga em uso"})"});
-            return Upstream{[backend] { return QString::fromStdString(backend->baseUrl()); }, backend};
-        }) << wrapping + u"Exception: Erro ao salvar alterações: Vaga em uso"_s;
+        const auto scripted = [](ScriptedAnswer answer) {
+            return std::function<Upstream()>([answer] {
+                auto backend = std::make_shared<ScriptedBackend>(ScriptedBackend::PlainHttp{});
+                backend->enqueue(answer);
+                return Upstream{[backend] { return QString::fromStdString(backend->baseUrl()); }, backend};
+            });
+        };
+        const auto faulty = [](QByteArray response) {
+            return std::function<Upstream()>([response] {
+                auto backend = std::make_shared<FaultServer>(FaultServer::Transport::Plain, response);
+                return Upstream{[backend] { return backend->baseUrl(); }, backend};
+            });
+        };
+        const QString notJson = u"Resposta não é JSON válido: ..."_s;
 
-        QTest::newRow("503 page of HTML") << std::function<Upstream()>([] {
-            auto backend = std::make_shared<ScriptedBackend>(ScriptedBackend::PlainHttp{});
-            backend->enqueue({.status = 503, .contentType = "text/html",
-                              .body = "<html><body><h1>503 Service Temporarily Unavailable</h1></body></html>"});
-            return Upstream{[backend] { return QString::fromStdString(backend->baseUrl()); }, backend};
-        }) << wrapping + u"HTTP 503 Service Unavailable: Resposta não é JSON válido: "_s;
-
+        QTest::newRow("refusal with an error member")
+            << scripted({.status = 409, .contentType = "application/json; charset=utf-8", .body = R"({"error":"Sem acesso"})"})
+            << QString() << wrapping + u"Exception: Erro ao obter localizações da API: Sem acesso"_s;
+        QTest::newRow("503 page of HTML")
+            << scripted({.status = 503, .contentType = "text/html",
+                         .body = "<html><body><h1>503 Service Temporarily Unavailable</h1></body></html>"})
+            << QString() << wrapping + u"HTTP 503 Service Unavailable: "_s + notJson;
         // nginx answers its own 502 page when the backend closes without answering.
-        QTest::newRow("backend drops the connection") << std::function<Upstream()>([] {
-            auto backend = std::make_shared<FaultServer>(FaultServer::Transport::Plain, QByteArray());
-            return Upstream{[backend] { return backend->baseUrl(); }, backend};
-        }) << wrapping + u"HTTP 502 Bad Gateway: Resposta não é JSON válido: "_s;
+        QTest::newRow("backend drops the connection") << faulty({}) << QString()
+                                                      << wrapping + u"HTTP 502 Bad Gateway: "_s + notJson;
+        // Once its headers have gone out, nginx resets the HTTP/2 stream of an answer whose
+        // backend stopped inside the body.
+        QTest::newRow("backend stops inside the body")
+            << faulty("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n[{\"id\":"_ba)
+            << QString() << wrapping + u"A resposta do servidor foi interrompida antes do fim"_s;
+        // A body shorter than the length announced, ended as if whole: nginx forwards a body that
+        // its close ends, under a length set by hand.
+        QTest::newRow("HTTP/2 body shorter than announced")
+            << faulty("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n[]"_ba)
+            << u"gzip off; add_header Content-Length 1000 always;"_s
+            << wrapping + u"A resposta do servidor terminou com 2 de 1000 bytes anunciados"_s;
     }
     void failuresThroughTheFrontServer()
     {
         QFETCH(std::function<Upstream()>, upstream);
+        QFETCH(QString, proxyDirectives);
         QFETCH(QString, expected);
         const Upstream backend = upstream();
-        FrontServer front(backend.baseUrl());
+        FrontServer front(backend.baseUrl(), proxyDirectives);
         storeToken(u"tok-123"_s);
 
-        const ParkingSpaceModel space({.id = u"s-1"_s, .floor = 2, .name = u"Vaga 1"_s, .isOccupied = true, .type = u"Electric"_s});
-        const auto update = waitForTask(ReservaRepository(front.baseUrl(), _storage).salvarAlteracoes(space));
-        QVERIFY(update.finished && update.failure);
-        const QString failure = update.failureText();
-        QVERIFY2(failure.startsWith(expected), qPrintable(failure));
+        const auto list = waitForTask(ReservaRepository(front.baseUrl(), _storage).getLocations());
+        QVERIFY(list.finished && list.failure);
+        const QString failure = list.failureText();
+        if (expected.endsWith(u"..."_s))
+            QVERIFY2(failure.startsWith(expected.chopped(3)), qPrintable(failure));
+        else
+            QCOMPARE(failure, expected);
         requireHttp2(front, 1, false);
     }
 };

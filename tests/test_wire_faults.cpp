@@ -332,9 +332,17 @@ private slots:
             const QByteArray stream = gzipped(bodyOf(call));
             row("gzip with a bad checksum", call, Ending::Close, gzipAnswer(withBadChecksum(stream)), damaged);
             row("gzip that is no gzip", call, Ending::Close, gzipAnswer(bodyOf(call)), damaged);
-            // The connection ends inside the compressed bytes its Content-Length announced.
-            row("gzip stream cut by the connection", call, Ending::Cut, gzipAnswer(stream).chopped(stream.size() / 2),
-                u"..."_s);
+            // The connection ends inside the compressed bytes, sent in chunks as a front server
+            // that compresses on the fly sends them.
+            const QByteArray chunked = "HTTP/1.1 200 OK\r\n"_ba + gzipHeaders + "Transfer-Encoding: chunked\r\n\r\n"
+                                       + QByteArray::number(stream.size(), 16) + "\r\n" + stream.left(stream.size() / 2);
+            row("gzip stream cut inside its chunk", call, Ending::Cut, chunked,
+                u"A resposta do servidor foi interrompida antes do fim"_s);
+            // Under a Content-Length Qt 6.4 drops the length of a compressed body before it checks
+            // it, so the cut is not seen there: the part that came fails as a document cut short,
+            // never as a whole answer.
+            row("gzip stream cut inside its Content-Length", call, Ending::Cut,
+                gzipAnswer(stream).chopped(stream.size() / 2), u"Resposta não é JSON válido: ..."_s);
         }
     }
     void compressedAnswers()
@@ -372,6 +380,12 @@ private slots:
                     answerBrokenAt(call, Break::InsideHeaders), expected);
             }
             row(Transport::Tls, "cut without close_notify before the status line", call, Ending::Cut, {}, expected);
+        }
+        for (const Call call : {Call::Login, Call::LocationList}) {
+            row(Transport::Plain, "closed inside a body with Content-Length", call, Ending::Close,
+                answerBrokenAt(call, Break::InsideBodyWithLength), u"A resposta do servidor foi interrompida antes do fim"_s);
+            row(Transport::Tls, "cut inside a chunked body", call, Ending::Cut, answerBrokenAt(call, Break::InsideChunkedBody),
+                u"A resposta do servidor foi interrompida antes do fim"_s);
         }
         const QByteArray page = "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>"_ba;
         row(Transport::Tls, "502 page of HTML", Call::Update, Ending::Close,

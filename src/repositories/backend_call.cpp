@@ -198,8 +198,13 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
         throw TransportError(damagedCompressionText());
     if (!status.isValid() && answerWasLost(error))
         throw AnswerLostError(u"A conexão com o servidor foi encerrada antes da resposta"_s);
-    if (error != QNetworkReply::NoError && !(status.isValid() && statusErrorOf(status.toInt()) == error))
+    if (error != QNetworkReply::NoError && !(status.isValid() && statusErrorOf(status.toInt()) == error)) {
+        // Qt names a stream that HTTP/2 reset by the reset's code ("Internal server error"), which
+        // reads as if the server had answered so.
+        if (status.isValid())
+            throw TransportError(u"A resposta do servidor foi interrompida antes do fim"_s);
         throw TransportError(reply->errorString());
+    }
     if (!status.isValid())
         throw TransportError(u"Resposta sem status HTTP"_s);
     // Over TLS such a body cannot be told from one cut short: Qt does not say whether the server's

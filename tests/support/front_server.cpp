@@ -24,7 +24,7 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-QString configuration(const QString &folder, quint16 port, const QString &upstream)
+QString configuration(const QString &folder, quint16 port, const QString &upstream, const QString &proxyDirectives)
 {
     const backend_sim::TlsFiles tls = TestTls::instance().trustedServer();
     // One process, no master: stopping its pid stops all of it, and it runs as the test's own user.
@@ -53,12 +53,14 @@ http {
         location / {
             proxy_pass %5;
             proxy_http_version 1.1;
+            %6
         }
     }
 }
 )"_s.arg(folder)
                .arg(port)
-               .arg(QString::fromStdString(tls.certificateFile), QString::fromStdString(tls.privateKeyFile), upstream);
+               .arg(QString::fromStdString(tls.certificateFile), QString::fromStdString(tls.privateKeyFile), upstream,
+                    proxyDirectives);
 }
 
 bool accepts(quint16 port)
@@ -70,7 +72,7 @@ bool accepts(quint16 port)
 
 } // namespace
 
-FrontServer::FrontServer(const QString &upstreamBaseUrl)
+FrontServer::FrontServer(const QString &upstreamBaseUrl, const QString &proxyDirectives)
 {
     if (!_folder.isValid())
         throw std::runtime_error("front server: no temporary folder");
@@ -78,7 +80,7 @@ FrontServer::FrontServer(const QString &upstreamBaseUrl)
         throw std::runtime_error("front server: nginx is not installed (scripts/install-deps installs it)");
     // The port may be taken between the probe and nginx's bind: a few tries.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (_start(upstreamBaseUrl))
+        if (_start(upstreamBaseUrl, proxyDirectives))
             return;
     }
     throw std::runtime_error("front server: nginx did not start: " + errorLog().toStdString());
@@ -96,13 +98,13 @@ FrontServer::~FrontServer()
     }
 }
 
-bool FrontServer::_start(const QString &upstreamBaseUrl)
+bool FrontServer::_start(const QString &upstreamBaseUrl, const QString &proxyDirectives)
 {
     _port = freePort();
     QFile config(_path(u"nginx.conf"_s));
     if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("front server: cannot write its configuration");
-    config.write(configuration(_folder.path(), _port, upstreamBaseUrl).toUtf8());
+    config.write(configuration(_folder.path(), _port, upstreamBaseUrl, proxyDirectives).toUtf8());
     config.close();
 
     _nginx = std::make_unique<QProcess>();

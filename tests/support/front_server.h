@@ -26,9 +26,10 @@ public:
         double gzipRatio = 0;     // uncompressed over compressed size; 0 when sent uncompressed
     };
 
-    // Proxies to the backend at upstreamBaseUrl ("http://127.0.0.1:<port>"). Throws
-    // std::runtime_error, with nginx's own words, when nginx cannot be started.
-    explicit FrontServer(const QString &upstreamBaseUrl);
+    // Proxies to the backend at upstreamBaseUrl ("http://127.0.0.1:<port>"); proxyDirectives go
+    // beside proxy_pass, to make nginx misbehave as a test needs. Throws std::runtime_error, with
+    // nginx's own words, when nginx cannot be started.
+    explicit FrontServer(const QString &upstreamBaseUrl, const QString &proxyDirectives = {});
     ~FrontServer();
     FrontServer(const FrontServer &) = delete;
     FrontServer &operator=(const FrontServer &) = delete;
@@ -41,7 +42,7 @@ public:
     QString errorLog() const;
 
 private:
-    bool _start(const QString &upstreamBaseUrl);
+    bool _start(const QString &upstreamBaseUrl, const QString &proxyDirectives);
     QString _path(const QString &name) const;
 
     QTemporaryDir _folder;
