@@ -22,6 +22,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -198,6 +199,30 @@ private slots:
         QVERIFY(!proxy.requestHeads().isEmpty());
         for (const QByteArray &head : proxy.requestHeads())
             QVERIFY2(head.startsWith("CONNECT " + backendHost.toUtf8() + ':'), head.constData());
+    }
+
+    // The same for a prize picture: the event loop goes on while its proxy is looked up.
+    void slowProxyLookupLeavesThePictureFetchFree()
+    {
+        ScriptedBackend backend(TestTls::instance().trustedServer());
+        backend.enqueue(ScriptedAnswer{200, "image/png", pngBytes()});
+        ConnectProxy proxy(portOf(backend));
+        const SlowProxySetting setting(proxy.port());
+        QNetworkAccessManager network;
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(10);
+
+        RemotePicture picture(nameUrl(backend) + u"/premio.png"_s, QSize(64, 64), &network);
+        QTRY_VERIFY_WITH_TIMEOUT(SlowProxyLookup::asked == 1, 15000);
+        const int before = ticks;
+        QTRY_VERIFY(ticks >= before + 5);
+        QVERIFY2(!SlowProxyLookup::answered, "the event loop stood still until the proxy lookup ended");
+
+        QTRY_COMPARE_WITH_TIMEOUT(picture.state(), RemotePicture::State::Shown, 30000);
+        QVERIFY(!proxy.requestHeads().isEmpty());
+        QVERIFY(proxy.requestHeads().first().startsWith("CONNECT " + backendHost.toUtf8() + ':'));
     }
 
     void pictureThroughTheProxy()

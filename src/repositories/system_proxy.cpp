@@ -2,6 +2,7 @@
 
 #include "common/off_thread.h"
 
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QThreadPool>
@@ -32,6 +33,22 @@ private:
     QList<QNetworkProxy> _proxies;
 };
 
+// The latest lookup for each address requested through one manager: addresses are few (what users
+// type for pictures), and each new request looks its own up again. Asked on the manager's thread only.
+class ProxiesLookedUpAhead : public QNetworkProxyFactory {
+public:
+    void keep(const QUrl &url, QList<QNetworkProxy> proxies) { _ahead.insert(url, std::move(proxies)); }
+
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        const auto found = _ahead.constFind(query.url());
+        return found != _ahead.constEnd() ? *found : QNetworkProxyFactory::proxyForQuery(query);
+    }
+
+private:
+    QHash<QUrl, QList<QNetworkProxy>> _ahead;
+};
+
 } // namespace
 
 void followSystemProxy()
@@ -50,4 +67,14 @@ QCoro::Task<QList<QNetworkProxy>> lookUpProxies(QUrl url)
 void useProxies(QNetworkAccessManager &manager, QList<QNetworkProxy> proxies)
 {
     manager.setProxyFactory(new LookedUpProxies(std::move(proxies)));
+}
+
+void keepProxiesFor(QNetworkAccessManager &manager, const QUrl &url, QList<QNetworkProxy> proxies)
+{
+    auto *ahead = dynamic_cast<ProxiesLookedUpAhead *>(manager.proxyFactory());
+    if (!ahead) {
+        ahead = new ProxiesLookedUpAhead;
+        manager.setProxyFactory(ahead);
+    }
+    ahead->keep(url, std::move(proxies));
 }

@@ -23,3 +23,8 @@ QCoro::Task<QList<QNetworkProxy>> lookUpProxies(QUrl url);
 // The manager sends every request through these proxies, chosen from as Qt chooses from a lookup
 // of its own, and asks the system nothing more.
 void useProxies(QNetworkAccessManager &manager, QList<QNetworkProxy> proxies);
+
+// For a manager that many requests share: its requests to url go through these proxies, looked up
+// beforehand, until others are kept for it. A request to an address with none kept (a redirect's
+// target) is looked up as Qt would, where it is sent.
+void keepProxiesFor(QNetworkAccessManager &manager, const QUrl &url, QList<QNetworkProxy> proxies);

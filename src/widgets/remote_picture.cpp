@@ -2,6 +2,7 @@
 
 #include "common/no_sign_on.h"
 #include "common/off_thread.h"
+#include "repositories/system_proxy.h"
 #include "widgets/brand.h"
 #include "widgets/icons.h"
 
@@ -58,7 +59,11 @@ RemotePicture::RemotePicture(const QString &address, const QSize &size, QNetwork
     setFixedSize(size);
     setAlignment(Qt::AlignCenter);
     setAccessibleName(u"Imagem do prêmio"_s);
-    _fetch(address, network);
+    const QUrl url(address);
+    if (!isWebAddress(url))
+        _showFailure();
+    else
+        _fetch(url, network);
 }
 
 RemotePicture::~RemotePicture()
@@ -71,13 +76,15 @@ RemotePicture::~RemotePicture()
     }
 }
 
-void RemotePicture::_fetch(const QString &address, QNetworkAccessManager *network)
+QCoro::Task<> RemotePicture::_fetch(QUrl url, QPointer<QNetworkAccessManager> network)
 {
-    const QUrl url(address);
-    if (!isWebAddress(url)) {
-        _showFailure();
-        return;
-    }
+    const QPointer<RemotePicture> self(this);
+    // Named before co_await: see the rule at runOffThread (common/off_thread.h).
+    QCoro::Task<QList<QNetworkProxy>> lookingUp = lookUpProxies(url);
+    QList<QNetworkProxy> proxies = co_await std::move(lookingUp);
+    if (!self || !network)
+        co_return;
+    keepProxiesFor(*network, url, std::move(proxies));
     _reply = network->get(plainRequest(url));
     connect(_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if ((received > maxBytes || total > maxBytes) && _reply)

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 
 #include <QCoroTask>
 
@@ -12,7 +13,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // A picture fetched straight from an address the user typed: no credentials, no cookies, no
-// headers of our own, and not through the backend client. It shows the error icon when the
+// headers of our own, and not through the backend client. The system's proxy for it is looked up
+// off the UI thread first. It shows the error icon when the
 // address is malformed, the host cannot be reached, or the bytes are not an image. Deleting the
 // widget cancels a fetch still running, and a decode still running finds nothing to touch.
 // The network access manager is the owner's (one per screen), so pictures from one host share
@@ -39,7 +41,7 @@ signals:
     void stateChanged(RemotePicture::State state);
 
 private:
-    void _fetch(const QString &address, QNetworkAccessManager *network);
+    QCoro::Task<> _fetch(QUrl url, QPointer<QNetworkAccessManager> network);
     void _onReplyFinished();
     QCoro::Task<> _decode(QByteArray bytes);
     void _show(const QImage &image);
