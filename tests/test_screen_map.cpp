@@ -15,6 +15,7 @@
 #include "widgets/screen_stack.h"
 #include "widgets/side_menu.h"
 
+#include "support/accessibility_events.h"
 #include "support/management_screen.h"
 #include "support/screen_controls.h"
 #include "support/side_menu_use.h"
@@ -24,12 +25,14 @@
 #include "demo_backend.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -315,7 +318,17 @@ private slots:
         namespace sr = screen_reader;
         Window window;
         QVERIFY(window.open());
+        QApplication::setActiveWindow(window.app.get());
         ScreenStack *outer = window.outer();
+        // What the screen reader is told along the way; every message the bar shows is announced.
+        AccessibilityEvents told;
+        QSignalSpy barShown(window.app->frame()->messageBar(), &MessageBar::shown);
+        const auto shownSoFar = [&barShown] {
+            QStringList texts;
+            for (const QList<QVariant> &arguments : std::as_const(barShown))
+                texts << arguments.at(0).toString();
+            return texts;
+        };
 
         // The login screen: its link line, then the account form's link back to a new login.
         auto *login1 = qobject_cast<Login *>(outer->top());
@@ -330,9 +343,16 @@ private slots:
         QTRY_VERIFY(pushedOnto<Login>(outer, before));
         auto *login = qobject_cast<Login *>(outer->top());
 
-        // The eye shows the password and hides it again; the login signs in.
+        // A refused login is heard, word for word as the bar shows it.
         QLineEdit *senha = field(login, u"senhaField"_s);
         sr::setText(field(login, u"emailField"_s), QString::fromLatin1(DemoBackend::demoEmail));
+        sr::setText(senha, u"senha errada"_s);
+        QVERIFY(sr::press(login->findChild<QPushButton *>(u"loginButton"_s)));
+        QTRY_COMPARE(barShown.count(), 1);
+        QVERIFY(shownSoFar().constFirst().startsWith(u"Erro no login: "_s));
+        QCOMPARE(told.valueChangesOf("MessageBar"), shownSoFar());
+
+        // The eye shows the password and hides it again; the login signs in.
         sr::setText(senha, QString::fromLatin1(DemoBackend::demoPassword));
         QCOMPARE(senha->echoMode(), QLineEdit::Password);
         QVERIFY(sr::press(login->findChild<QToolButton *>(u"eyeButton"_s)));
@@ -369,8 +389,16 @@ private slots:
             QTRY_VERIFY(grid(management)->isVisible());
         }
 
-        // A tile's press opens its dialog; behind it nothing can be pressed, chosen or opened.
+        // Tab from the drop-down into the grid: the first tile is the focused element, and is
+        // told so by its name.
         ListaDeVagas *lista = grid(management);
+        locations->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(locations, Qt::Key_Tab);
+        QVERIFY(lista->hasFocus());
+        QTRY_COMPARE(told.focusNames().constLast(), lista->tileAccessibleName(0));
+        QCOMPARE(sr::of(window.app.get())->focusChild()->text(QAccessible::Name), lista->tileAccessibleName(0));
+
+        // A tile's press opens its dialog; behind it nothing can be pressed, chosen or opened.
         QAccessibleInterface *tile = sr::of(lista)->child(0);
         const QString tileBefore = tile->text(QAccessible::Name);
         QVERIFY(sr::act(tile, QAccessibleActionInterface::pressAction()));
@@ -409,7 +437,9 @@ private slots:
         // "Salvar Alterações" sends what the dialog handed on, and nothing else was sent before.
         QCOMPARE(window.backend.requestCount(DemoEndpoint::ParkingSpaceUpdate), 0);
         QVERIFY(sr::press(salvarAlteracoes));
-        QTRY_COMPARE(window.app->frame()->messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(window.app->frame()->messageBar()->currentText(), u"Alterações salvas com sucesso!"_s,
+                                  MessageBar::displayMs * 3);
+        QCOMPARE(told.valueChangesOf("MessageBar"), shownSoFar());
         std::vector<backend_sim::ReceivedRequest> updates;
         for (const auto &request : window.backend.requests()) {
             if (request.method == "PATCH")
@@ -420,6 +450,25 @@ private slots:
         QCOMPARE(body["floor"].get<int>(), -3);
         QCOMPARE(body["parkingSpaceType"].get<int>(), 1);
         QCOMPARE(body["isOccupied"].get<bool>(), !wasOccupied);
+
+        // The menu button is heard collapsed, then expanded once pressed, with the focus on the
+        // first entry; Tab stays in the menu; Esc closes it and the focus is back on the button.
+        QAccessibleInterface *menuItem = sr::of(menuButton(management));
+        QVERIFY(menuItem->state().expandable && !menuItem->state().expanded);
+        QVERIFY(sr::press(menuButton(management)));
+        QVERIFY(waitForOpenMenu(management));
+        QVERIFY(menuItem->state().expanded);
+        const QList<QPushButton *> menuEntries = management->sideMenu()->entries();
+        QCOMPARE(QApplication::focusWidget(), menuEntries.first());
+        QCOMPARE(told.focusNames().constLast(), menuEntries.first()->text());
+        for (int tab = 0; tab < 3; ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(menuEntries.contains(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), menuButton(management));
+        QVERIFY(!menuItem->state().expanded);
+        QTRY_VERIFY(!management->sideMenu()->isVisible());
 
         // The prize screen: fields, "Adicionar Produto", a card's delete button, "Limpar tudo".
         before = screensOn(outer);
