@@ -120,7 +120,8 @@ QWidget *Login::_buildBrandPane()
 
     auto *layout = new QVBoxLayout(pane);
     layout->addStretch(1);
-    QLabel *logo = imageLabel(QStringLiteral("assets/images/logoUloVant1.png"), QSize(400, 400), QStringLiteral("logo"), pane);
+    QLabel *logo =
+        imageLabel(QStringLiteral("assets/images/logoUloVant1.png"), QSize(400, 400), QStringLiteral("logo"), pane);
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addWidget(_slogan, 0, Qt::AlignHCenter);
     layout->addStretch(1);
