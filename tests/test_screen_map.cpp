@@ -39,6 +39,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -126,6 +127,39 @@ bool chooseMenuEntry(AdminScreen *screen, const QString &label)
         return false;
     QPushButton *entry = sideMenuEntry(screen, label);
     return entry && press(entry);
+}
+
+// One element of the tree: its role and its name.
+using Element = std::pair<QAccessible::Role, QString>;
+
+// The first child from that position on that a screen reader sees: valid and not invisible.
+QAccessibleInterface *shownChild(QAccessibleInterface *parent, int from)
+{
+    for (int i = from; i < parent->childCount(); ++i) {
+        QAccessibleInterface *child = parent->child(i);
+        if (child && child->isValid() && !child->state().invisible)
+            return child;
+    }
+    return nullptr;
+}
+
+// Every element below the window, walked as Qt's UI Automation bridge lets a screen reader walk
+// it: to the first child, then from sibling to sibling through the parent's indexOfChild.
+QList<Element> tree(QWidget *window)
+{
+    QList<Element> elements;
+    std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *element, int depth) {
+        elements.append({element->role(), element->text(QAccessible::Name)});
+        if (depth > 40 || elements.size() > 5000)
+            return;
+        for (QAccessibleInterface *child = shownChild(element, 0); child && elements.size() <= 5000;) {
+            walk(child, depth + 1);
+            QAccessibleInterface *parent = child->parent();
+            child = parent ? shownChild(parent, parent->indexOfChild(child) + 1) : nullptr;
+        }
+    };
+    walk(of(window), 0);
+    return elements;
 }
 
 } // namespace screen_reader
@@ -309,6 +343,48 @@ private slots:
         QVERIFY(management4->isVisible());
         // Only the loads of the four management screens and the login reached the backend.
         QCOMPARE(window.backend.requestCount(DemoEndpoint::ParkingSpaceUpdate), 0);
+    }
+
+    // A screen reader that walks the tree from the window, as one does through UI Automation
+    // (tests/windows/walk-uia-tree does it under Wine), finds the controls with their roles: the
+    // login's fields and button, the drop-down, the tiles by name, the edit dialog's controls.
+    // Qt 6.4 gives UI Automation an editable text as Edit, and the other roles by their own names.
+    void aScreenReaderWalkingTheTreeFindsEveryControl()
+    {
+        namespace sr = screen_reader;
+        using sr::Element;
+        Window window;
+        QVERIFY(window.open());
+        const QList<Element> login = sr::tree(window.app.get());
+        for (const Element &control : {Element{QAccessible::EditableText, u"E-mail"_s},
+                                        Element{QAccessible::EditableText, u"Senha"_s},
+                                        Element{QAccessible::Button, u"Login"_s}})
+            QVERIFY2(login.contains(control), qPrintable(control.second));
+
+        auto *screen = qobject_cast<Login *>(window.outer()->top());
+        field(screen, u"emailField"_s)->setText(QString::fromLatin1(DemoBackend::demoEmail));
+        field(screen, u"senhaField"_s)->setText(QString::fromLatin1(DemoBackend::demoPassword));
+        clickButton(screen, u"loginButton"_s);
+        QTRY_VERIFY(qobject_cast<GerenciamentoDeReserva *>(window.outer()->top()));
+        auto *management = qobject_cast<GerenciamentoDeReserva *>(window.outer()->top());
+        QVERIFY(chooseLocation(management, 0));
+        const QList<Element> chosen = sr::tree(window.app.get());
+        QVERIFY(chosen.contains(Element{QAccessible::ComboBox, u"Localização"_s}));
+        const QString firstTile = grid(management)->tileAccessibleName(0);
+        QVERIFY(firstTile.startsWith(u"A1, "_s));
+        // Once: each sibling leads on to the next one.
+        QCOMPARE(chosen.count(Element{QAccessible::Button, firstTile}), 1);
+        QVERIFY(!chosen.contains(Element{QAccessible::Button, u"Salvar"_s}));
+
+        grid(management)->openTile(0);
+        QVERIFY(window.dialog());
+        const QList<Element> dialog = sr::tree(window.app.get());
+        for (const Element &control : {Element{QAccessible::ComboBox, u"Tipo da vaga"_s},
+                                        Element{QAccessible::EditableText, u"Andar"_s},
+                                        Element{QAccessible::CheckBox, u"Ocupada"_s},
+                                        Element{QAccessible::Button, u"Cancelar"_s},
+                                        Element{QAccessible::Button, u"Salvar"_s}})
+            QVERIFY2(dialog.contains(control), qPrintable(control.second));
     }
 
     // The same work as a user with mouse and keyboard does, done by a screen reader through the
