@@ -2,6 +2,7 @@
 #include "widgets/ListaDeVagas.h"
 #include "widgets/editar_vaga_dialog.h"
 
+#include "support/accessibility_events.h"
 #include "support/management_screen.h"
 #include "support/typing.h"
 
@@ -677,10 +678,19 @@ private slots:
         GridWindow w(spaces);
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         QApplication::setActiveWindow(&w.window);
+        AccessibilityEvents told;
+        // What a screen reader finds as the focused element, asking from the window down.
+        const auto focusedName = [&w] {
+            const QAccessibleInterface *focused = QAccessible::queryAccessibleInterface(&w.window)->focusChild();
+            return focused ? focused->text(QAccessible::Name) : QString();
+        };
         w.behind->setFocus();
         QTest::keyClick(w.behind, Qt::Key_Backtab);
         QVERIFY(w.grid->hasFocus());
         QCOMPARE(w.grid->currentTile(), 0);
+        // The tile is the focused element, and is told so after the grid.
+        QCOMPARE(focusedName(), w.grid->tileAccessibleName(0));
+        QTRY_COMPARE(told.focusNames().value(told.focusNames().size() - 1), w.grid->tileAccessibleName(0));
 
         for (int key : keys)
             QTest::keyClick(w.grid, Qt::Key(key));
@@ -692,6 +702,9 @@ private slots:
         // The tile is in view.
         const QRect cell = w.grid->tileRect(current);
         QVERIFY(cell.top() >= 0 && cell.bottom() <= w.grid->viewport()->height());
+        QCOMPARE(focusedName(), w.grid->tileAccessibleName(current));
+        QCOMPARE(told.focusNames().constLast(), w.grid->tileAccessibleName(current));
+        QVERIFY(told.ofType(QAccessible::Focus).constLast().state.focused);
 
         QTest::keyClick(w.grid, Qt::Key_Return);
         QVERIFY(w.dialog());

@@ -15,6 +15,7 @@
 #include "widgets/screen_stack.h"
 #include "widgets/side_menu.h"
 
+#include "support/accessibility_events.h"
 #include "support/management_screen.h"
 #include "support/screen_controls.h"
 #include "support/side_menu_use.h"
@@ -24,18 +25,21 @@
 #include "demo_backend.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -123,6 +127,39 @@ bool chooseMenuEntry(AdminScreen *screen, const QString &label)
         return false;
     QPushButton *entry = sideMenuEntry(screen, label);
     return entry && press(entry);
+}
+
+// One element of the tree: its role and its name.
+using Element = std::pair<QAccessible::Role, QString>;
+
+// The first child from that position on that a screen reader sees: valid and not invisible.
+QAccessibleInterface *shownChild(QAccessibleInterface *parent, int from)
+{
+    for (int i = from; i < parent->childCount(); ++i) {
+        QAccessibleInterface *child = parent->child(i);
+        if (child && child->isValid() && !child->state().invisible)
+            return child;
+    }
+    return nullptr;
+}
+
+// Every element below the window, walked as Qt's UI Automation bridge lets a screen reader walk
+// it: to the first child, then from sibling to sibling through the parent's indexOfChild.
+QList<Element> tree(QWidget *window)
+{
+    QList<Element> elements;
+    std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *element, int depth) {
+        elements.append({element->role(), element->text(QAccessible::Name)});
+        if (depth > 40 || elements.size() > 5000)
+            return;
+        for (QAccessibleInterface *child = shownChild(element, 0); child && elements.size() <= 5000;) {
+            walk(child, depth + 1);
+            QAccessibleInterface *parent = child->parent();
+            child = parent ? shownChild(parent, parent->indexOfChild(child) + 1) : nullptr;
+        }
+    };
+    walk(of(window), 0);
+    return elements;
 }
 
 } // namespace screen_reader
@@ -308,6 +345,48 @@ private slots:
         QCOMPARE(window.backend.requestCount(DemoEndpoint::ParkingSpaceUpdate), 0);
     }
 
+    // A screen reader that walks the tree from the window, as one does through UI Automation
+    // (tests/windows/walk-uia-tree does it under Wine), finds the controls with their roles: the
+    // login's fields and button, the drop-down, the tiles by name, the edit dialog's controls.
+    // Qt 6.4 gives UI Automation an editable text as Edit, and the other roles by their own names.
+    void aScreenReaderWalkingTheTreeFindsEveryControl()
+    {
+        namespace sr = screen_reader;
+        using sr::Element;
+        Window window;
+        QVERIFY(window.open());
+        const QList<Element> login = sr::tree(window.app.get());
+        for (const Element &control : {Element{QAccessible::EditableText, u"E-mail"_s},
+                                        Element{QAccessible::EditableText, u"Senha"_s},
+                                        Element{QAccessible::Button, u"Login"_s}})
+            QVERIFY2(login.contains(control), qPrintable(control.second));
+
+        auto *screen = qobject_cast<Login *>(window.outer()->top());
+        field(screen, u"emailField"_s)->setText(QString::fromLatin1(DemoBackend::demoEmail));
+        field(screen, u"senhaField"_s)->setText(QString::fromLatin1(DemoBackend::demoPassword));
+        clickButton(screen, u"loginButton"_s);
+        QTRY_VERIFY(qobject_cast<GerenciamentoDeReserva *>(window.outer()->top()));
+        auto *management = qobject_cast<GerenciamentoDeReserva *>(window.outer()->top());
+        QVERIFY(chooseLocation(management, 0));
+        const QList<Element> chosen = sr::tree(window.app.get());
+        QVERIFY(chosen.contains(Element{QAccessible::ComboBox, u"Localização"_s}));
+        const QString firstTile = grid(management)->tileAccessibleName(0);
+        QVERIFY(firstTile.startsWith(u"A1, "_s));
+        // Once: each sibling leads on to the next one.
+        QCOMPARE(chosen.count(Element{QAccessible::Button, firstTile}), 1);
+        QVERIFY(!chosen.contains(Element{QAccessible::Button, u"Salvar"_s}));
+
+        grid(management)->openTile(0);
+        QVERIFY(window.dialog());
+        const QList<Element> dialog = sr::tree(window.app.get());
+        for (const Element &control : {Element{QAccessible::ComboBox, u"Tipo da vaga"_s},
+                                        Element{QAccessible::EditableText, u"Andar"_s},
+                                        Element{QAccessible::CheckBox, u"Ocupada"_s},
+                                        Element{QAccessible::Button, u"Cancelar"_s},
+                                        Element{QAccessible::Button, u"Salvar"_s}})
+            QVERIFY2(dialog.contains(control), qPrintable(control.second));
+    }
+
     // The same work as a user with mouse and keyboard does, done by a screen reader through the
     // accessible interfaces alone: every control has the same effect.
     void aScreenReaderDoesTheWholeWork()
@@ -315,7 +394,17 @@ private slots:
         namespace sr = screen_reader;
         Window window;
         QVERIFY(window.open());
+        QApplication::setActiveWindow(window.app.get());
         ScreenStack *outer = window.outer();
+        // What the screen reader is told along the way; every message the bar shows is announced.
+        AccessibilityEvents told;
+        QSignalSpy barShown(window.app->frame()->messageBar(), &MessageBar::shown);
+        const auto shownSoFar = [&barShown] {
+            QStringList texts;
+            for (const QList<QVariant> &arguments : std::as_const(barShown))
+                texts << arguments.at(0).toString();
+            return texts;
+        };
 
         // The login screen: its link line, then the account form's link back to a new login.
         auto *login1 = qobject_cast<Login *>(outer->top());
@@ -330,9 +419,16 @@ private slots:
         QTRY_VERIFY(pushedOnto<Login>(outer, before));
         auto *login = qobject_cast<Login *>(outer->top());
 
-        // The eye shows the password and hides it again; the login signs in.
+        // A refused login is heard, word for word as the bar shows it.
         QLineEdit *senha = field(login, u"senhaField"_s);
         sr::setText(field(login, u"emailField"_s), QString::fromLatin1(DemoBackend::demoEmail));
+        sr::setText(senha, u"senha errada"_s);
+        QVERIFY(sr::press(login->findChild<QPushButton *>(u"loginButton"_s)));
+        QTRY_COMPARE(barShown.count(), 1);
+        QVERIFY(shownSoFar().constFirst().startsWith(u"Erro no login: "_s));
+        QCOMPARE(told.valueChangesOf("MessageBar"), shownSoFar());
+
+        // The eye shows the password and hides it again; the login signs in.
         sr::setText(senha, QString::fromLatin1(DemoBackend::demoPassword));
         QCOMPARE(senha->echoMode(), QLineEdit::Password);
         QVERIFY(sr::press(login->findChild<QToolButton *>(u"eyeButton"_s)));
@@ -369,8 +465,16 @@ private slots:
             QTRY_VERIFY(grid(management)->isVisible());
         }
 
-        // A tile's press opens its dialog; behind it nothing can be pressed, chosen or opened.
+        // Tab from the drop-down into the grid: the first tile is the focused element, and is
+        // told so by its name.
         ListaDeVagas *lista = grid(management);
+        locations->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(locations, Qt::Key_Tab);
+        QVERIFY(lista->hasFocus());
+        QTRY_COMPARE(told.focusNames().constLast(), lista->tileAccessibleName(0));
+        QCOMPARE(sr::of(window.app.get())->focusChild()->text(QAccessible::Name), lista->tileAccessibleName(0));
+
+        // A tile's press opens its dialog; behind it nothing can be pressed, chosen or opened.
         QAccessibleInterface *tile = sr::of(lista)->child(0);
         const QString tileBefore = tile->text(QAccessible::Name);
         QVERIFY(sr::act(tile, QAccessibleActionInterface::pressAction()));
@@ -409,7 +513,9 @@ private slots:
         // "Salvar Alterações" sends what the dialog handed on, and nothing else was sent before.
         QCOMPARE(window.backend.requestCount(DemoEndpoint::ParkingSpaceUpdate), 0);
         QVERIFY(sr::press(salvarAlteracoes));
-        QTRY_COMPARE(window.app->frame()->messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(window.app->frame()->messageBar()->currentText(), u"Alterações salvas com sucesso!"_s,
+                                  MessageBar::displayMs * 3);
+        QCOMPARE(told.valueChangesOf("MessageBar"), shownSoFar());
         std::vector<backend_sim::ReceivedRequest> updates;
         for (const auto &request : window.backend.requests()) {
             if (request.method == "PATCH")
@@ -420,6 +526,25 @@ private slots:
         QCOMPARE(body["floor"].get<int>(), -3);
         QCOMPARE(body["parkingSpaceType"].get<int>(), 1);
         QCOMPARE(body["isOccupied"].get<bool>(), !wasOccupied);
+
+        // The menu button is heard collapsed, then expanded once pressed, with the focus on the
+        // first entry; Tab stays in the menu; Esc closes it and the focus is back on the button.
+        QAccessibleInterface *menuItem = sr::of(menuButton(management));
+        QVERIFY(menuItem->state().expandable && !menuItem->state().expanded);
+        QVERIFY(sr::press(menuButton(management)));
+        QVERIFY(waitForOpenMenu(management));
+        QVERIFY(menuItem->state().expanded);
+        const QList<QPushButton *> menuEntries = management->sideMenu()->entries();
+        QCOMPARE(QApplication::focusWidget(), menuEntries.first());
+        QCOMPARE(told.focusNames().constLast(), menuEntries.first()->text());
+        for (int tab = 0; tab < 3; ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(menuEntries.contains(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), menuButton(management));
+        QVERIFY(!menuItem->state().expanded);
+        QTRY_VERIFY(!management->sideMenu()->isVisible());
 
         // The prize screen: fields, "Adicionar Produto", a card's delete button, "Limpar tudo".
         before = screensOn(outer);

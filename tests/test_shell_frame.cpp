@@ -10,9 +10,11 @@
 #include "widgets/outcome_presenter.h"
 #include "widgets/side_menu.h"
 
+#include "support/accessibility_events.h"
 #include "support/side_menu_use.h"
 #include "support/stdout_capture.h"
 
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -210,6 +212,122 @@ private slots:
         // The bar stays within the frame, at its bottom.
         QVERIFY(bar->height() <= frame.height());
         QCOMPARE(bar->geometry().bottom(), frame.rect().bottom());
+    }
+
+    // A screen reader hears every message as the bar shows it: one announcement per message,
+    // carrying exactly the text shown, also for messages that waited their turn and for a text
+    // the bar shortens.
+    void shownMessagesAreAnnounced_data()
+    {
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("shown");
+        const QString success = u"Alterações salvas com sucesso!"_s;
+        QTest::newRow("one") << QStringList{success} << QStringList{success};
+        const QStringList queued{u"Erro no login: Exception: negado"_s, success, success};
+        QTest::newRow("queued, the same text twice") << queued << queued;
+        const QString longText = u"Erro ao salvar alterações: "_s + QString(2 * MessageBar::maxShownLength, u'x');
+        QTest::newRow("shortened") << QStringList{longText}
+                                   << QStringList{longText.left(MessageBar::maxShownLength - 1) + QChar(0x2026)};
+    }
+
+    void shownMessagesAreAnnounced()
+    {
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, shown);
+        AppFrame frame;
+        QVERIFY(showWith(frame, new QWidget, QSize(800, 600)));
+        AccessibilityEvents told;
+        QSignalSpy barShown(frame.messageBar(), &MessageBar::shown);
+        for (const QString &message : messages)
+            frame.showMessage(message);
+        // The first is announced at once, while the others wait.
+        QCOMPARE(told.valueChangesOf("MessageBar"), shown.mid(0, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.messageBar()->isVisible(), MessageBar::displayMs * (int(messages.size()) + 1));
+
+        QCOMPARE(told.valueChangesOf("MessageBar"), shown);
+        QCOMPARE(barShown.count(), shown.size());
+        for (const AccessibilityEvents::Event &event : told.ofType(QAccessible::ValueChanged)) {
+            // While a message is announced the bar, a status bar, bears it as its name.
+            QCOMPARE(event.role, QAccessible::StatusBar);
+            QCOMPARE(event.name, event.value.toString());
+        }
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(frame.messageBar());
+        QVERIFY(bar->valueInterface());
+        QCOMPARE(bar->text(QAccessible::Value), QString());
+    }
+
+    // The side menu by keyboard and to a screen reader: the menu button is a collapsed menu item
+    // whose menu is its child; opening the menu expands it and puts the focus on the first entry;
+    // Tab and Backtab go round the entries and never reach the screen behind; Esc closes the menu
+    // and gives the focus back to the button, collapsed again.
+    void sideMenuByKeyboardAndScreenReader()
+    {
+        int made = 0;
+        AppFrame frame;
+        auto *screen = adminScreen(u"Tela"_s, &made);
+        auto *behind = new QLineEdit;
+        behind->setObjectName(u"behind"_s);
+        screen->setBody(behind);
+        QVERIFY(showWith(frame, screen, QSize(1280, 800)));
+        QApplication::setActiveWindow(&frame);
+        AccessibilityEvents told;
+        QToolButton *button = menuButton(screen);
+        QAccessibleInterface *buttonInterface = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(buttonInterface->role(), QAccessible::MenuItem);
+        QCOMPARE(buttonInterface->text(QAccessible::Name), u"Abrir menu"_s);
+        QCOMPARE(buttonInterface->childCount(), 1);
+        QAccessibleInterface *menu = buttonInterface->child(0);
+        QCOMPARE(menu->role(), QAccessible::PopupMenu);
+        QCOMPARE(menu->text(QAccessible::Name), u"Outras Páginas"_s);
+        QCOMPARE(buttonInterface->indexOfChild(menu), 0);
+        QVERIFY(buttonInterface->state().expandable);
+        QVERIFY(!buttonInterface->state().expanded);
+        QVERIFY(menu->state().invisible);
+
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(waitForOpenMenu(screen));
+        QCOMPARE(QApplication::focusWidget(), entry(screen, 1));
+        QVERIFY(buttonInterface->state().expanded);
+        QVERIFY(!menu->state().invisible);
+        const QList<AccessibilityEvents::Event> opened = told.ofType(QAccessible::StateChanged);
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened[0].changed.expanded);
+        QVERIFY(opened[0].state.expanded);
+        QVERIFY(opened[0].object == button);
+        QCOMPARE(told.focusNames().constLast(), u"Primeira"_s);
+        // The menu's panel carries the menu's title.
+        QCOMPARE(QAccessible::queryAccessibleInterface(screen->sideMenu()->panel())->text(QAccessible::Name),
+                 u"Outras Páginas"_s);
+
+        const QList<std::pair<Qt::Key, int>> moves{
+            {Qt::Key_Tab, 2}, {Qt::Key_Tab, 1}, {Qt::Key_Tab, 2}, {Qt::Key_Backtab, 1}, {Qt::Key_Backtab, 2}};
+        for (const auto &[key, number] : moves) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(QApplication::focusWidget(), entry(screen, number));
+        }
+        QVERIFY(!behind->hasFocus());
+
+        told.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!screen->sideMenu()->isOpen());
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(!buttonInterface->state().expanded);
+        const QList<AccessibilityEvents::Event> closed = told.ofType(QAccessible::StateChanged);
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(closed[0].changed.expanded && !closed[0].state.expanded);
+        QCOMPARE(told.focusNames().constLast(), u"Abrir menu"_s);
+        QTRY_VERIFY(!screen->sideMenu()->isVisible());
+
+        // UI Automation expands and collapses through the show-menu action.
+        QVERIFY(buttonInterface->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+        buttonInterface->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QVERIFY(waitForOpenMenu(screen));
+        QVERIFY(buttonInterface->state().expanded);
+        buttonInterface->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QVERIFY(!screen->sideMenu()->isOpen());
+        QVERIFY(!buttonInterface->state().expanded);
+        QCOMPARE(made, 0);
     }
 
     void appBarShowsTitleAndBrand()

@@ -5,6 +5,7 @@
 #include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/brand.h"
 #include "widgets/link_line.h"
+#include "widgets/page_scroll.h"
 #include "widgets/screen_stack.h"
 #include "widgets/text_field.h"
 
@@ -30,7 +31,7 @@ Cadastro::Cadastro(QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#cadastro { background: %1; }").arg(brand::css(brand::surface)));
 
-    auto *panel = new QFrame(this);
+    auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("cadastroPanel"));
     panel->setFixedSize(350, 500);
     panel->setStyleSheet(u"#cadastroPanel { border: 2px solid %1; border-radius: 0px; }"_s.arg(brand::teal.name()));
@@ -91,5 +92,6 @@ Cadastro::Cadastro(QWidget *parent)
     column->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(panel, 0, Qt::AlignCenter);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(newCentredPanelPage(panel));
 }

@@ -11,6 +11,7 @@
 #include "widgets/brand.h"
 #include "widgets/drop_down.h"
 #include "widgets/outcome_presenter.h"
+#include "widgets/page_scroll.h"
 #include "widgets/space_type_style.h"
 #include "widgets/spinner.h"
 
@@ -87,10 +88,7 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget *parent)
 {
     setObjectName(u"gerenciamentoDeReserva"_s);
 
-    auto *body = new QWidget;
-    auto *centring = new QVBoxLayout(body);
-    centring->addWidget(_buildPanel(), 0, Qt::AlignCenter);
-    setBody(body);
+    setBody(newCentredPanelPage(_buildPanel()));
     _redraw();
 
     _loadEstabelecimentos();

@@ -4,16 +4,15 @@
 #include "pages/side_menu_entries.h"
 #include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/brand.h"
+#include "widgets/page_scroll.h"
 #include "widgets/screen_stack.h"
 #include "widgets/text_field.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -88,15 +87,7 @@ QWidget *LocalizacaoCadastro::_buildBody()
     column->addWidget(cadastrar, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    // The panel keeps its size; a window smaller than the panel scrolls to reach all of it.
-    auto *centre = new QWidget;
-    auto *centring = new QGridLayout(centre);
-    centring->addWidget(panel, 0, 0, Qt::AlignCenter);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(centre);
-    return scroll;
+    return newCentredPanelPage(panel);
 }
 
 void LocalizacaoCadastro::_cadastrar()

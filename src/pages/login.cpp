@@ -10,10 +10,12 @@
 #include "widgets/icons.h"
 #include "widgets/link_line.h"
 #include "widgets/outcome_presenter.h"
+#include "widgets/page_scroll.h"
 #include "widgets/screen_stack.h"
 #include "widgets/spinner.h"
 #include "widgets/text_field.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,30 @@
 #include <exception>
 
 namespace {
+
+constexpr int sloganPixelSize = 36;
+// Below this the slogan would no longer be read at a glance; a pane that narrow scrolls instead.
+constexpr int smallestSloganPixelSize = 12;
+
+QString sloganHtml(int pixelSize)
+{
+    return QStringLiteral("<div style=\"font-size:%3px; font-weight:bold; color:%2;\">"
+                          "Reserve, Conserve, Descubra<br>"
+                          "<span style=\"color:%1;\">Sua Vaga, Sua Pegada</span>, Sua<br>"
+                          "<span style=\"color:%1;\">Ulo</span>Vant</div>")
+        .arg(brand::teal.name(), brand::strongText.name())
+        .arg(pixelSize);
+}
+
+// The width the slogan takes at that size, measured apart so that the shown one changes once.
+int sloganWidth(const QFont &font, int pixelSize)
+{
+    QLabel probe;
+    probe.setFont(font);
+    probe.setTextFormat(Qt::RichText);
+    probe.setText(sloganHtml(pixelSize));
+    return probe.sizeHint().width();
+}
 
 QLabel *imageLabel(const QString &assetPath, QSize size, const QString &objectName, QWidget *parent)
 {
@@ -46,45 +72,69 @@ Login::Login(QWidget *parent)
 {
     setObjectName(QStringLiteral("login"));
 
+    // Both panes scroll together when the window is smaller than they are.
+    auto *page = new QWidget;
+    auto *panes = new QHBoxLayout(page);
+    panes->setContentsMargins(0, 0, 0, 0);
+    panes->setSpacing(0);
+    panes->addWidget(_buildBrandPane(), 1);
+    panes->addWidget(_buildFormPane(), 1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(_buildBrandPane(), 1);
-    layout->addWidget(_buildFormPane(), 1);
+    layout->addWidget(newScrollingPage(page));
+}
+
+bool Login::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _brandPane && event->type() == QEvent::Resize)
+        _fitSlogan();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Login::_fitSlogan()
+{
+    // The slogan keeps its three lines; in a pane narrower than the slogan its letters shrink.
+    const QMargins margins = _brandPane->layout()->contentsMargins();
+    const int room = _brandPane->width() - margins.left() - margins.right();
+    int pixelSize = sloganPixelSize;
+    while (pixelSize > smallestSloganPixelSize && sloganWidth(_slogan->font(), pixelSize) > room)
+        --pixelSize;
+    _slogan->setText(sloganHtml(pixelSize));
 }
 
 QWidget *Login::_buildBrandPane()
 {
-    auto *pane = new QWidget(this);
+    auto *pane = new QWidget;
+    _brandPane = pane;
     pane->setObjectName(QStringLiteral("brandPane"));
     pane->setAttribute(Qt::WA_StyledBackground);
     pane->setStyleSheet(QStringLiteral("#brandPane { background: %1; }").arg(brand::css(brand::brandPaneBackground)));
     // Ignore the pane's content width, so that both panes always share the window equally.
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    auto *slogan = new QLabel(pane);
-    slogan->setObjectName(QStringLiteral("slogan"));
-    slogan->setTextFormat(Qt::RichText);
-    slogan->setAlignment(Qt::AlignCenter);
-    slogan->setText(QStringLiteral("<div style=\"font-size:36px; font-weight:bold; color:%2;\">"
-                                   "Reserve, Conserve, Descubra<br>"
-                                   "<span style=\"color:%1;\">Sua Vaga, Sua Pegada</span>, Sua<br>"
-                                   "<span style=\"color:%1;\">Ulo</span>Vant</div>")
-                        .arg(brand::teal.name(), brand::strongText.name()));
+    _slogan = new QLabel(pane);
+    _slogan->setObjectName(QStringLiteral("slogan"));
+    _slogan->setTextFormat(Qt::RichText);
+    _slogan->setAlignment(Qt::AlignCenter);
+    _slogan->setText(sloganHtml(sloganPixelSize));
 
     auto *layout = new QVBoxLayout(pane);
     layout->addStretch(1);
-    layout->addWidget(imageLabel(QStringLiteral("assets/images/logoUloVant1.png"), QSize(400, 400),
-                                 QStringLiteral("logo"), pane),
-                      0, Qt::AlignHCenter);
-    layout->addWidget(slogan, 0, Qt::AlignHCenter);
+    QLabel *logo =
+        imageLabel(QStringLiteral("assets/images/logoUloVant1.png"), QSize(400, 400), QStringLiteral("logo"), pane);
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addWidget(_slogan, 0, Qt::AlignHCenter);
     layout->addStretch(1);
+    // Narrower than the logo, the page scrolls sideways rather than cut it.
+    const QMargins margins = layout->contentsMargins();
+    pane->setMinimumWidth(logo->width() + margins.left() + margins.right());
+    pane->installEventFilter(this);
     return pane;
 }
 
 QWidget *Login::_buildFormPane()
 {
-    auto *pane = new QWidget(this);
+    auto *pane = new QWidget;
     pane->setObjectName(QStringLiteral("formPane"));
     pane->setAttribute(Qt::WA_StyledBackground);
     pane->setStyleSheet(QStringLiteral("#formPane { background: %1; }").arg(brand::css(brand::surface)));
@@ -139,6 +189,8 @@ QWidget *Login::_buildFormPane()
     layout->addWidget(_loginButton, 0, Qt::AlignHCenter);
     layout->addWidget(link, 0, Qt::AlignHCenter);
     layout->addStretch(1);
+    // The panes share the window equally whatever their content, but never below what it needs.
+    pane->setMinimumWidth(layout->minimumSize().width());
 
     _showObscureSenha();
     return pane;

@@ -8,6 +8,7 @@
 
 class AuthService;
 class CaixaDeTextoPersonalizado;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -23,12 +24,17 @@ public:
     // Looks up AuthService in getIt.
     explicit Login(QWidget *parent = nullptr);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *_buildBrandPane();
     QWidget *_buildFormPane();
 
     void _toggleObscureSenha();
     void _showObscureSenha();
+    // Sizes the slogan's letters to the brand pane's width.
+    void _fitSlogan();
     QCoro::Task<> _login();
     void _setLoading(bool loading);
 
@@ -38,6 +44,8 @@ private:
     bool _isLoading = false;
     bool _obscureSenha = true;
 
+    QWidget *_brandPane = nullptr;
+    QLabel *_slogan = nullptr;
     CaixaDeTextoPersonalizado *_senhaBox = nullptr;
     QToolButton *_eyeButton = nullptr;
     QPushButton *_loginButton = nullptr;

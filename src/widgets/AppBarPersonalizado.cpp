@@ -2,16 +2,16 @@
 
 #include "widgets/brand.h"
 #include "widgets/icons.h"
+#include "widgets/menu_toggle_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QToolButton>
 
 AppBarPersonalizado::AppBarPersonalizado(const QString &titulo, QWidget *parent)
     : QWidget(parent)
     , _titulo(titulo)
-    , _menuButton(new QToolButton(this))
+    , _menuButton(new MenuToggleButton(this))
 {
     setObjectName(QStringLiteral("appBar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

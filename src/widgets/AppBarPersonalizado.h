@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-class QToolButton;
+class MenuToggleButton;
 
 // The brand title bar of the administration screens: menu button, title, brand mark. Pressing the
 // menu button asks for the side menu of the screen the bar belongs to (AdminScreen opens it).
@@ -20,6 +20,9 @@ public:
     // Width unbounded, height 56.
     static QSize preferredSize() { return QSize(QWIDGETSIZE_MAX, barHeight); }
 
+    // The menu button; AdminScreen tells it whether the menu is open.
+    MenuToggleButton *menuButton() const { return _menuButton; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -31,5 +34,5 @@ protected:
 
 private:
     const QString _titulo;
-    QToolButton *_menuButton;
+    MenuToggleButton *_menuButton;
 };

@@ -378,6 +378,10 @@ void ListaDeVagas::focusInEvent(QFocusEvent *event)
     if (byKeyboard && _currentTile < 0 && tileCount() > 0)
         _currentTile = visibleTiles().first;
     viewport()->update();
+    // The toolkit tells screen readers of the grid's focus only after this returns; the tile's
+    // own focus comes after it, so that it is the last word.
+    if (byKeyboard)
+        QMetaObject::invokeMethod(this, &ListaDeVagas::_notifyCurrentTile, Qt::QueuedConnection);
 }
 
 void ListaDeVagas::focusOutEvent(QFocusEvent *event)
@@ -399,7 +403,14 @@ void ListaDeVagas::_setCurrentTile(qsizetype index)
     else if (bottom > bar->value() + viewport()->height())
         bar->setValue(bottom - viewport()->height());
     viewport()->update();
-    notifyCurrentTile(this, int(_currentTile - visibleTiles().first));
+    _notifyCurrentTile();
+}
+
+void ListaDeVagas::_notifyCurrentTile()
+{
+    const auto [first, last] = visibleTiles();
+    if (hasFocus() && _currentTile >= first && _currentTile < last)
+        notifyCurrentTile(this, int(_currentTile - first));
 }
 
 void ListaDeVagas::_showEditDialog(const ParkingSpaceModel &space)

@@ -82,6 +82,8 @@ private:
     void _updateGeometry();
     void _showEditDialog(const ParkingSpaceModel &space);
     void _setCurrentTile(qsizetype index);
+    // Tells screen readers that the current tile has the focus, while the grid has it.
+    void _notifyCurrentTile();
 
     SharedVagas _vagas;
     QIcon _occupiedIcon;

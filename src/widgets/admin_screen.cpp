@@ -2,6 +2,7 @@
 
 #include "widgets/AppBarPersonalizado.h"
 #include "widgets/brand.h"
+#include "widgets/menu_toggle_button.h"
 #include "widgets/screen_stack.h"
 #include "widgets/side_menu.h"
 
@@ -27,6 +28,16 @@ AdminScreen::AdminScreen(const QString &titulo, const QList<MenuEntry> &menuEntr
     for (const MenuEntry &entry : _menuEntries)
         _sideMenu->addEntry(entry.label);
     connect(_appBar, &AppBarPersonalizado::menuPressed, _sideMenu, &SideMenu::open);
+    // The menu button tells screen readers whether the menu is open, and takes the keyboard focus
+    // back when it closes.
+    MenuToggleButton *menuButton = _appBar->menuButton();
+    menuButton->setMenuTitle(SideMenu::title());
+    connect(_sideMenu, &SideMenu::openChanged, menuButton, [menuButton](bool open) {
+        menuButton->setExpanded(open);
+        if (!open)
+            menuButton->setFocus(Qt::OtherFocusReason);
+    });
+    connect(menuButton, &MenuToggleButton::collapseRequested, _sideMenu, &SideMenu::close);
     connect(_sideMenu, &SideMenu::entryClicked, this, &AdminScreen::_openEntry);
 }
 

@@ -20,6 +20,7 @@ struct MenuEntry {
 // screen's own body below it, and the side menu "Outras Páginas" laid over both. The title bar's
 // menu button opens this screen's menu; an entry pushes a new instance of its target onto the stack
 // this screen lies on (a nested one when the screen lies on one), and the menu stays open below.
+// The menu button is expanded while the menu is open and gets the keyboard focus back when it closes.
 //
 // Usage, in a screen's constructor (the entries come from the one table, pages/side_menu_entries):
 //     class LocalizacaoCadastro : public AdminScreen { ... };

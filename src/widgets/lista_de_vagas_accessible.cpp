@@ -93,6 +93,17 @@ public:
         return int(tileChild->index() - first);
     }
 
+    // The tile the keyboard acts on while the grid has the focus, so that screen readers that ask
+    // for the focused element (UI Automation does) find the tile rather than the whole grid.
+    QAccessibleInterface *focusChild() const override
+    {
+        const TileGridAccess *tiles = grid();
+        const auto [first, last] = visibleTiles();
+        if (!tiles || !widget()->hasFocus() || tiles->currentTile() < first || tiles->currentTile() >= last)
+            return QAccessibleWidget::focusChild();
+        return tile(tiles->currentTile());
+    }
+
     QAccessibleInterface *childAt(int x, int y) const override
     {
         const QPoint point = viewportOf(widget())->mapFromGlobal(QPoint(x, y));

@@ -1,6 +1,7 @@
 #include "widgets/message_bar.h"
 
 #include "widgets/brand.h"
+#include "widgets/message_bar_accessible.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@ MessageBar::MessageBar(QWidget *parent)
     : QFrame(parent)
     , _label(new QLabel(this))
 {
+    installMessageBarAccessibility();
     setObjectName(QStringLiteral("messageBar"));
     _label->setObjectName(QStringLiteral("messageBarText"));
     _label->setWordWrap(true);
@@ -87,5 +89,6 @@ void MessageBar::_showNext()
     _place();
     show();
     _timer.start();
+    announceMessage(this, text);
     emit shown(text);
 }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 SideMenu::SideMenu(QWidget *screen)
@@ -20,6 +22,7 @@ SideMenu::SideMenu(QWidget *screen)
     setFocusPolicy(Qt::StrongFocus);
 
     _panel->setObjectName(QStringLiteral("sideMenuPanel"));
+    _panel->setAccessibleName(title());
     _panel->setAttribute(Qt::WA_StyledBackground);
     _panel->setAutoFillBackground(true);
     // Clicks on the panel's empty part must not count as clicks outside it.
@@ -38,7 +41,7 @@ SideMenu::SideMenu(QWidget *screen)
     header->setObjectName(QStringLiteral("sideMenuHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
     header->setFixedHeight(160);
-    auto *headerText = new QLabel(QStringLiteral("Outras Páginas"), header);
+    auto *headerText = new QLabel(title(), header);
     headerText->setObjectName(QStringLiteral("sideMenuHeaderText"));
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(16, 16, 16, 8);
@@ -67,6 +70,11 @@ SideMenu::SideMenu(QWidget *screen)
     hide();
 }
 
+QString SideMenu::title()
+{
+    return QStringLiteral("Outras Páginas");
+}
+
 void SideMenu::addEntry(const QString &label)
 {
     auto *entry = new QPushButton(label, _panel);
@@ -90,12 +98,17 @@ void SideMenu::setOpenness(qreal openness)
 
 void SideMenu::open()
 {
-    _open = true;
+    const bool wasOpen = std::exchange(_open, true);
     _cover();
     show();
     raise();
-    setFocus(Qt::PopupFocusReason);
+    if (_entries.isEmpty())
+        setFocus(Qt::PopupFocusReason);
+    else
+        _entries.first()->setFocus(Qt::PopupFocusReason);
     _animateTo(1);
+    if (!wasOpen)
+        emit openChanged(true);
 }
 
 void SideMenu::close()
@@ -104,6 +117,7 @@ void SideMenu::close()
         return;
     _open = false;
     _animateTo(0);
+    emit openChanged(false);
 }
 
 void SideMenu::_animateTo(qreal target)
@@ -150,4 +164,15 @@ void SideMenu::paintEvent(QPaintEvent *)
     QColor dim = brand::scrim;
     dim.setAlpha(qRound(brand::scrim.alpha() * _openness));
     painter.fillRect(rect(), dim);
+}
+
+bool SideMenu::focusNextPrevChild(bool next)
+{
+    if (_entries.isEmpty())
+        return true;
+    const qsizetype count = _entries.size();
+    const qsizetype current = _entries.indexOf(qobject_cast<QPushButton *>(focusWidget()));
+    const qsizetype target = current < 0 ? (next ? 0 : count - 1) : (current + (next ? 1 : count - 1)) % count;
+    _entries[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }

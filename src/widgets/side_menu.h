@@ -12,6 +12,8 @@ class QVBoxLayout;
 // dimmed screen and closes again on a click outside it (or Esc). It covers its parent widget, the
 // screen it belongs to. A click on an entry emits entryClicked and leaves the menu open, so it is
 // still open on the screen below when another screen is pushed on top. AdminScreen builds it.
+// Opening puts the keyboard focus on the first entry; while the menu is open Tab and Backtab go
+// round its entries only, never to the screen it covers.
 class SideMenu : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal openness READ openness WRITE setOpenness)
@@ -21,6 +23,9 @@ public:
     static constexpr int slideMs = 220;
 
     explicit SideMenu(QWidget *screen);
+
+    // "Outras Páginas", the header's text.
+    static QString title();
 
     // Adds a row showing the label; entries keep the order in which they are added.
     void addEntry(const QString &label);
@@ -39,12 +44,15 @@ public slots:
 
 signals:
     void entryClicked(int index);
+    // The menu began to open (true) or to close (false).
+    void openChanged(bool open);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void _cover();

@@ -37,11 +37,11 @@ struct BasicUiClient {
         setupLocator([s = store] { return std::static_pointer_cast<ProtectedStore>(s); });
     }
 
-    // The root window, shown at 1280 x 800.
-    std::unique_ptr<MyApp> open()
+    // The root window, shown at that size (1280 x 800 unless told otherwise).
+    std::unique_ptr<MyApp> open(QSize size = QSize(1280, 800))
     {
         auto app = std::make_unique<MyApp>();
-        app->resize(1280, 800);
+        app->resize(size);
         app->show();
         if (!QTest::qWaitForWindowExposed(app.get()))
             return nullptr;

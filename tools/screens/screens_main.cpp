@@ -1,6 +1,8 @@
 // Renders every registered scene of the client to PNG files at 1280 x 800, offscreen.
-//   ulovant-screens <output folder> [name filter]
-// The optional filter keeps the scenes whose name contains it.
+//   ulovant-screens [--window WxH] <output folder> [name filter]
+// The optional filter keeps the scenes whose name contains it. --window gives the window another
+// size in logical pixels; with Qt's own -platform and QT_SCALE_FACTOR the pictures show the client
+// on a real display at that scale (scripts/screens-small does so under Xvfb).
 
 #include "scene.h"
 
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr QSize windowSize(1280, 800);
+QSize windowSize(1280, 800);
 
 QtMessageHandler defaultHandler = nullptr;
 
@@ -31,7 +33,7 @@ bool render(const Scene &scene, const QDir &folder)
 {
     // Both kept to the end of the run: work a scene started may still come back to its screens.
     auto *client = new UiClient;
-    MyApp *app = client->open().release();
+    MyApp *app = client->open(windowSize).release();
     if (!app) {
         std::fprintf(stderr, "screens: the window of %s did not show\n", qPrintable(scene.name));
         return false;
@@ -45,7 +47,7 @@ bool render(const Scene &scene, const QDir &folder)
     const QString path = folder.filePath(scene.name + QStringLiteral(".png"));
     const QPixmap picture = app->grab();
     app->hide();
-    if (picture.size() != windowSize || !picture.save(path, "PNG")) {
+    if (picture.deviceIndependentSize().toSize() != windowSize || !picture.save(path, "PNG")) {
         std::fprintf(stderr, "screens: could not render %s\n", qPrintable(scene.name));
         return false;
     }
@@ -63,18 +65,26 @@ int main(int argc, char **argv)
     defaultHandler = qInstallMessageHandler(quietPlatformNotes);
     QApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s <output folder> [name filter]\n", argv[0]);
+    // Qt's own options (-platform) are gone from the arguments by now.
+    QStringList arguments = QCoreApplication::arguments();
+    const QString program = arguments.takeFirst();
+    if (arguments.size() >= 2 && arguments[0] == u"--window") {
+        const QStringList size = arguments[1].split(u'x');
+        windowSize = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
+        arguments.remove(0, 2);
+    }
+    if (arguments.isEmpty() || arguments.size() > 2 || windowSize.isEmpty()) {
+        std::fprintf(stderr, "usage: %s [--window WxH] <output folder> [name filter]\n", qPrintable(program));
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QDir folder(arguments[0]);
     if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "screens: cannot make %s\n", argv[1]);
+        std::fprintf(stderr, "screens: cannot make %s\n", qPrintable(arguments[0]));
         return 1;
     }
     // The pointer rests outside every window, so that no control shows the look of one under it.
     QCursor::setPos(5000, 5000);
-    const QString filter = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString filter = arguments.value(1);
 
     bool ok = true;
     int rendered = 0;
