@@ -7,7 +7,7 @@
 # starts a new one.
 file(GLOB_RECURSE binaries LIST_DIRECTORIES false
      ${CPACK_TEMPORARY_DIRECTORY}/*.exe ${CPACK_TEMPORARY_DIRECTORY}/*.dll)
-if(NOT "${CPACK_TEMPORARY_DIRECTORY}/ulovant.exe" IN_LIST binaries)
+if(NOT EXISTS ${CPACK_TEMPORARY_DIRECTORY}/ulovant.exe)
   message(FATAL_ERROR "No ulovant.exe staged in ${CPACK_TEMPORARY_DIRECTORY}")
 endif()
 
