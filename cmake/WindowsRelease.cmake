@@ -1,7 +1,8 @@
 # The Windows release: ulovant.exe in one folder with the Qt libraries and plugins it loads and the
 # compiler's runtime, laid out as Qt looks for plugins next to the program (platforms/, styles/,
 # tls/, imageformats/). `cpack` packs that folder as an NSIS installer, a zip and, where Debian's
-# wixl is found, an MSI; with ULOVANT_SIGN_COMMAND set it signs the program and the installers.
+# wixl is found, an MSI; with ULOVANT_SIGN_COMMAND set it signs every program and DLL it packs and
+# the installers.
 
 if(MINGW)
   # cpack strips the program as it installs it, and strip writes the time it runs into the PE
@@ -73,15 +74,19 @@ set(CPACK_NSIS_MODIFY_PATH OFF)
 include(${CMAKE_SOURCE_DIR}/packaging/windows/nsis-template.cmake)
 
 find_program(ULOVANT_WIXL wixl DOC "wixl of Debian's msitools, which builds the MSI")
-if(ULOVANT_WIXL)
+find_program(ULOVANT_MSIINFO msiinfo DOC "msiinfo of Debian's msitools, which reads the MSI's tables")
+find_program(ULOVANT_MSIBUILD msibuild DOC "msibuild of Debian's msitools, which writes the MSI's tables")
+if(ULOVANT_WIXL AND ULOVANT_MSIINFO AND ULOVANT_MSIBUILD)
   list(APPEND CPACK_GENERATOR External)
   set(CPACK_EXTERNAL_ENABLE_STAGING ON)
   set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_SOURCE_DIR}/packaging/windows/msi.cmake)
   set(CPACK_ULOVANT_WIXL ${ULOVANT_WIXL})
+  set(CPACK_ULOVANT_MSIINFO ${ULOVANT_MSIINFO})
+  set(CPACK_ULOVANT_MSIBUILD ${ULOVANT_MSIBUILD})
   set(CPACK_ULOVANT_MSI_UPGRADE_CODE 99E55BAB-8859-4153-BFD3-359CF5FFEC1E)
   set(CPACK_ULOVANT_MSI_ICON ${CMAKE_SOURCE_DIR}/src/assets/icons/ulovant.ico)
 else()
-  message(STATUS "wixl not found: cpack packs no MSI")
+  message(STATUS "msitools (wixl, msiinfo, msibuild) not found: cpack packs no MSI")
 endif()
 
 include(${CMAKE_SOURCE_DIR}/packaging/windows/signing.cmake)

@@ -2,6 +2,7 @@
 
 #include "pages/login.h"
 #include "widgets/assets.h"
+#include "widgets/leave_confirmation.h"
 
 #include <QLocale>
 
@@ -13,4 +14,5 @@ MyApp::MyApp(QWidget *parent)
     setWindowTitle(QString());
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     frame()->push(new Login);
+    new LeaveConfirmation(this);
 }

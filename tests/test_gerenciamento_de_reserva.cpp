@@ -8,11 +8,13 @@
 #include "widgets/ListaDeVagas.h"
 #include "widgets/app_frame.h"
 #include "widgets/editar_vaga_dialog.h"
+#include "widgets/leave_confirmation.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_stack.h"
 #include "widgets/spinner.h"
 
 #include "support/combo_pick.h"
+#include "support/leave_question.h"
 #include "support/management_screen.h"
 #include "support/side_menu_use.h"
 #include "support/stdout_capture.h"
@@ -32,6 +34,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTest>
+#include <QWindow>
 
 #include <nlohmann/json.hpp>
 
@@ -103,6 +106,7 @@ struct Client : BasicUiClient<DemoBackend> {
     ListaDeVagas *grid() const { return ::grid(screen); }
     QWidget *spinner() const { return find<Spinner>(u"loadingIndicator"_s); }
     QPushButton *salvarAlteracoes() const { return find<QPushButton>(u"salvarAlteracoesButton"_s); }
+    LeaveConfirmation *leaveConfirmation() const { return app->findChild<LeaveConfirmation *>(); }
     MessageBar *messageBar() const { return app->frame()->messageBar(); }
     EditarVagaDialog *dialog() const { return editDialog(app.get()); }
     bool showsGrid() const { return grid()->isVisible() && !spinner()->isVisible(); }
@@ -780,6 +784,161 @@ private slots:
         QCOMPARE(dialog->geometry(), client.app->rect());
         QTest::keyClick(dialog->findChild<QLineEdit *>(u"floorField"_s), Qt::Key_Escape);
         QTRY_VERIFY(!client.dialog());
+    }
+
+    // The window asked to close (as its close button, Alt+F4 or another program ask it), or the
+    // session ending, over pending edits: a question names the spaces, and nothing is sent while it
+    // waits. "Sair sem salvar" closes the window with the edits unsent; "Cancelar" keeps the window
+    // and every edit, which the next save sends.
+    void leavingOverPendingEditsAsksFirst_data()
+    {
+        QTest::addColumn<bool>("sessionEnds");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<LeaveQuestionAnswerer::Way>("way");
+
+        using Way = LeaveQuestionAnswerer::Way;
+        QTest::newRow("window closed, leave") << false << u"Sair sem salvar"_s << Way::Mouse;
+        QTest::newRow("window closed, cancel") << false << u"Cancelar"_s << Way::Mouse;
+        QTest::newRow("window closed, leave by screen reader") << false << u"Sair sem salvar"_s << Way::ScreenReader;
+        QTest::newRow("window closed, cancel by screen reader") << false << u"Cancelar"_s << Way::ScreenReader;
+        QTest::newRow("session ends, leave") << true << u"Sair sem salvar"_s << Way::Mouse;
+        QTest::newRow("session ends, cancel") << true << u"Cancelar"_s << Way::Mouse;
+    }
+
+    void leavingOverPendingEditsAsksFirst()
+    {
+        QFETCH(bool, sessionEnds);
+        QFETCH(QString, answer);
+        QFETCH(LeaveQuestionAnswerer::Way, way);
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(0));
+        const auto spaces = client.backend.locations()[0].parkingSpaces;
+        const qsizetype first = client.tileOf(QString::fromStdString(spaces[0].name));
+        const qsizetype second = client.tileOf(QString::fromStdString(spaces[1].name));
+        QVERIFY(first >= 0 && second >= 0);
+        // Three edits of two spaces.
+        QVERIFY(client.edit(first, {.flipOccupied = true}));
+        QVERIFY(client.edit(second, {.flipOccupied = true}));
+        QVERIFY(client.edit(first, {.floorText = u"7"_s}));
+
+        LeaveQuestionAnswerer answerer(client.app.get(), answer, way);
+        const bool letGo = sessionEnds ? client.leaveConfirmation()->letSessionEnd(true) : client.app->windowHandle()->close();
+        QTRY_VERIFY(answerer.answered);
+        QCOMPARE(answerer.text, u"As alterações de 2 vagas ainda não foram salvas."_s);
+        QCOMPARE(answerer.informativeText, u"Se sair agora, essas alterações serão perdidas."_s);
+        answerer.buttons.sort();
+        QCOMPARE(answerer.buttons, (QStringList{u"Cancelar"_s, u"Sair sem salvar"_s}));
+        QTRY_VERIFY(!leaveQuestion(client.app.get()));
+
+        if (answer == u"Sair sem salvar"_s) {
+            // A close request is answered later; the session's end waits for the answer.
+            QCOMPARE(letGo, sessionEnds);
+            QTRY_VERIFY(!client.app->isVisible());
+            QVERIFY(client.updates().empty());
+            return;
+        }
+        QVERIFY(!letGo);
+        QTest::qWait(100);
+        QVERIFY(client.app->isVisible());
+        QCOMPARE(client.app->frame()->stack()->top(), client.screen);
+        QVERIFY(client.updates().empty());
+        QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(client.messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
+        const auto updates = client.updates();
+        QCOMPARE(updates.size(), size_t(3));
+        QCOMPARE(updates[0].target, updateTarget(spaces[0]));
+        QCOMPARE(updates[1].target, updateTarget(spaces[1]));
+        QCOMPARE(updates[2].target, updateTarget(spaces[0]));
+        QCOMPARE(bodyOf(updates[2])["floor"].get<int>(), 7);
+    }
+
+    // Nothing pending: the window closes at once and the session ends, with no question, also when
+    // the session lets nobody ask.
+    void withNothingPendingLeavingAsksNothing_data()
+    {
+        QTest::addColumn<bool>("editAndSave");
+        QTest::newRow("no edit") << false;
+        QTest::newRow("every edit saved") << true;
+    }
+
+    void withNothingPendingLeavingAsksNothing()
+    {
+        QFETCH(bool, editAndSave);
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(0));
+        if (editAndSave) {
+            QVERIFY(client.edit(0, {.flipOccupied = true}));
+            QTest::mouseClick(client.salvarAlteracoes(), Qt::LeftButton);
+            QTRY_COMPARE(client.messageBar()->currentText(), u"Alterações salvas com sucesso!"_s);
+        }
+        QVERIFY(client.leaveConfirmation()->letSessionEnd(true));
+        QVERIFY(client.leaveConfirmation()->letSessionEnd(false));
+        QVERIFY(client.app->isVisible());
+        QVERIFY(client.app->windowHandle()->close());
+        QVERIFY(!client.app->isVisible());
+        QVERIFY(!client.app->findChild<QMessageBox *>());
+    }
+
+    // A session that lets nobody ask is kept from ending over pending edits; the window stays.
+    void aSessionThatMayNotAskDoesNotEndOverPendingEdits()
+    {
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        QVERIFY(client.chooseAndWait(0));
+        QVERIFY(client.edit(0, {.flipOccupied = true}));
+        QVERIFY(!client.leaveConfirmation()->letSessionEnd(false));
+        QVERIFY(!client.app->findChild<QMessageBox *>());
+        QVERIFY(client.app->isVisible());
+    }
+
+    // The window asks every screen on its stacks, not only the one on top: edits on a screen that
+    // another covers, or on the prize page's nested stack, count too. A second close request while
+    // the question is open brings no second question.
+    void editsBelowTheTopScreenAreAskedAbout_data()
+    {
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("under the location form") << false;
+        QTest::newRow("on the prize page's stack") << true;
+    }
+
+    void editsBelowTheTopScreenAreAskedAbout()
+    {
+        QFETCH(bool, nested);
+        Client client;
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        if (nested) {
+            QVERIFY(chooseMenuEntry(client.screen, u"Genreciamento de Premios"_s));
+            auto *prizes = qobject_cast<GerenciamentoDePremios *>(client.app->frame()->stack()->top());
+            QVERIFY(prizes);
+            auto *home = qobject_cast<AdminScreen *>(prizes->frame()->stack()->top());
+            QVERIFY(chooseMenuEntry(home, u"Genreciamento de reservas"_s));
+            client.screen = qobject_cast<GerenciamentoDeReserva *>(prizes->frame()->stack()->top());
+            QVERIFY(client.screen);
+            ++client.quietHolders; // the second screen holds the storage service too
+            QTRY_VERIFY(client.showsGrid());
+        }
+        QVERIFY(client.chooseAndWait(0));
+        QVERIFY(client.edit(0, {.flipOccupied = true}));
+        QVERIFY(chooseMenuEntry(client.screen, u"Localizacao Cadastro"_s));
+        QTRY_VERIFY(!client.screen->isVisible());
+
+        QVERIFY(!client.app->windowHandle()->close());
+        QTRY_VERIFY(leaveQuestion(client.app.get()));
+        QCOMPARE(leaveQuestion(client.app.get())->text(), u"As alterações de 1 vaga ainda não foram salvas."_s);
+        QVERIFY(!client.app->windowHandle()->close());
+        QCOMPARE(client.app->findChildren<QMessageBox *>().size(), 1);
+
+        LeaveQuestionAnswerer answerer(client.app.get(), u"Cancelar"_s, LeaveQuestionAnswerer::Way::Mouse);
+        QTRY_VERIFY(answerer.answered);
+        QTRY_VERIFY(!leaveQuestion(client.app.get()));
+        QVERIFY(client.app->isVisible());
+        QCOMPARE(client.screen->unsavedWork(), u"As alterações de 1 vaga ainda não foram salvas."_s);
     }
 
     void menuListsTheOtherScreens()

@@ -3,14 +3,16 @@
 ; mode only ends with its own exit code, so that a deployment tool can tell why:
 ;   3  a newer version is installed (going back means uninstalling it first)
 ;   4  the program is open (closing it and starting again installs)
+;   5  the MSI package is installed (one install kind: removing it first installs)
 ; ULOVANT_UNINSTALL_KEY and ULOVANT_FOLDER_KEY name the uninstall entry and the key that holds the
-; installed folder; ULOVANT_VENDOR_KEY is that key's parent.
+; installed folder; ULOVANT_VENDOR_KEY is that key's parent, where the MSI keeps its product code.
 
 !include LogicLib.nsh
 !include WordFunc.nsh
 
 !define ULOVANT_EXIT_NEWER_INSTALLED 3
 !define ULOVANT_EXIT_PROGRAM_OPEN 4
+!define ULOVANT_EXIT_MSI_INSTALLED 5
 
 ; Whether ulovant.exe in a folder is running: Windows lets nobody open a running program's file
 ; for writing. Takes the folder from the stack and leaves 1 or 0 there.
@@ -56,9 +58,17 @@ FunctionEnd
 !insertmacro ULOVANT_IS_RUNNING_FUNCTION ""
 !insertmacro ULOVANT_IS_RUNNING_FUNCTION "un."
 
-; Before anything is removed or written: no going back to an older version, and neither the
-; installed folder nor the chosen one may hold a running program.
+; Before anything is removed or written: no install over the MSI's, no going back to an older
+; version, and neither the installed folder nor the chosen one may hold a running program.
 Function UloVantBeforeInstall
+  ReadRegStr $0 HKLM "${ULOVANT_VENDOR_KEY}" "MsiProductCode"
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONSTOP \
+      "O UloVant já está instalado pelo pacote MSI.$\n$\nPara instalar com este instalador, remova antes essa instalação com o comando:$\n$\nmsiexec /x $0 /qn" \
+      /SD IDOK
+    SetErrorLevel ${ULOVANT_EXIT_MSI_INSTALLED}
+    Quit
+  ${EndIf}
   ReadRegStr $0 HKLM "${ULOVANT_UNINSTALL_KEY}" "DisplayVersion"
   ${If} $0 != ""
     ${VersionCompare} "$0" "${VERSION}" $1

@@ -53,4 +53,32 @@ execute_process(COMMAND ${CPACK_ULOVANT_WIXL} --arch x64 -o ${msi} ${wxs}
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "wixl could not build the MSI (${result}):\n${output}")
 endif()
+
+# wixl's MajorUpgrade finds only older versions, and has no AllowSameVersionUpgrades: a rebuild at
+# the same version would install beside the installed one. Its upgrade row is written again with
+# the installed version's upper bound included (msidbUpgradeAttributesVersionMaxInclusive); as
+# RemoveExistingProducts runs before anything is installed, the rebuild's files all replace the
+# old ones whatever their file versions.
+execute_process(COMMAND ${CPACK_ULOVANT_MSIINFO} export ${msi} Upgrade
+                RESULT_VARIABLE result OUTPUT_VARIABLE upgrade_table ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "msiinfo could not read the MSI's Upgrade table (${result}):\n${output}")
+endif()
+string(REPLACE "\r" "" upgrade_table "${upgrade_table}")
+string(REGEX MATCH "\n(\\{[0-9A-F-]+\\})\t\t([0-9.]+)\t\t([0-9]+)\t\tWIX_UPGRADE_DETECTED\n" upgrade_row "${upgrade_table}")
+if(NOT upgrade_row OR NOT CMAKE_MATCH_2 STREQUAL CPACK_PACKAGE_VERSION)
+  message(FATAL_ERROR "The MSI's Upgrade table is not what wixl wrote so far:\n${upgrade_table}")
+endif()
+math(EXPR attributes "${CMAKE_MATCH_3} | 0x200")
+string(REPLACE "${upgrade_row}" "\n${CMAKE_MATCH_1}\t\t${CMAKE_MATCH_2}\t\t${attributes}\t\tWIX_UPGRADE_DETECTED\n"
+       upgrade_table "${upgrade_table}")
+string(REPLACE "\n" "\r\n" upgrade_table "${upgrade_table}")
+set(idt_dir ${CPACK_TOPLEVEL_DIRECTORY}/idt)
+file(REMOVE_RECURSE ${idt_dir})
+file(WRITE ${idt_dir}/Upgrade.idt "${upgrade_table}")
+execute_process(COMMAND ${CPACK_ULOVANT_MSIBUILD} ${msi} -i ${idt_dir}/Upgrade.idt
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "msibuild could not write the MSI's Upgrade table (${result}):\n${output}")
+endif()
 set(CPACK_EXTERNAL_BUILT_PACKAGES ${msi})

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -282,6 +283,19 @@ void GerenciamentoDeReserva::_onVagaEditada(const ParkingSpaceModel &space)
         *same = space;
     _vagasEditadas->push_back(space);
     _redraw();
+}
+
+QString GerenciamentoDeReserva::unsavedWork() const
+{
+    // A space edited twice is one space with unsaved changes.
+    std::set<QString> spaces;
+    for (const ParkingSpaceModel &edit : *_vagasEditadas)
+        spaces.insert(edit.id());
+    if (spaces.empty())
+        return {};
+    if (spaces.size() == 1)
+        return u"As alterações de 1 vaga ainda não foram salvas."_s;
+    return u"As alterações de %1 vagas ainda não foram salvas."_s.arg(spaces.size());
 }
 
 QCoro::Task<> GerenciamentoDeReserva::_saveChanges()

@@ -3,6 +3,7 @@
 #include "models/LocationModel.h"
 #include "models/ParkingSpaceModel.h"
 #include "widgets/admin_screen.h"
+#include "widgets/unsaved_work.h"
 
 #include <QColor>
 #include <QString>
@@ -22,12 +23,16 @@ class StorageService;
 // The working screen: choose a location, see its spaces in the grid, edit them and send the edits.
 // Every backend operation uses a ReservaRepository of its own. Loads fail silently and leave the
 // progress indicator; a save walks the pending edits one update after the other and reports its
-// outcome in the message bar.
-class GerenciamentoDeReserva : public AdminScreen {
+// outcome in the message bar. Edits not yet saved are unsaved work: the window asks before it
+// closes over them.
+class GerenciamentoDeReserva : public AdminScreen, public UnsavedWork {
     Q_OBJECT
 
 public:
     explicit GerenciamentoDeReserva(QWidget *parent = nullptr);
+
+    // "As alterações de N vaga(s) ainda não foram salvas.", N the spaces with pending edits.
+    QString unsavedWork() const override;
 
 private:
     using Vagas = std::vector<ParkingSpaceModel>;

@@ -1,6 +1,7 @@
 # Sourced by check-installers: runs the installers and uninstallers in the Wine prefix and checks
 # what they leave: the program folder, the Programs and Features entries, the Start-menu shortcut
-# and the token store. Needs wine, sandbox, WINEPREFIX, fail() and wait_for() from the caller.
+# and the token store. Needs wine, sandbox, screens, WINEPREFIX, fail() and wait_for() from the
+# caller.
 
 # run_installer <expected exit code> <program> [arguments]: runs an installer or uninstaller and
 # waits for it. NSIS reads /D= and _?= to the end of the command line, unquoted, so a folder with
@@ -18,6 +19,44 @@ run_msiexec() {
   local expected=$1 action=$2 package=$3 status=0
   timeout 300 "$wine" msiexec "$action" "Z:${package//\//\\}" /qn >"$sandbox/msiexec.log" 2>&1 || status=$?
   [ "$status" = $((expected % 256)) ] || fail "msiexec $action $(basename "$package") /qn ended with exit $status, not $expected"
+}
+
+# The visible window titled exactly so, or nothing.
+titled_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+
+# installer_page_shown <name> <title> <installer>: starts the installer with its pages, waits for
+# its window with that title, keeps a picture of it as windows-installers-<name>.png and stops it
+# before anything is installed.
+installer_page_shown() {
+  local name=$1 title=$2 pid window=""
+  shift 2
+  "$wine" "$@" >"$sandbox/installer.log" 2>&1 &
+  pid=$!
+  page_open() { window=$(titled_window "$title"); [ -n "$window" ]; }
+  wait_for 60 page_open || fail "$(basename "$1") showed no window titled '$title'"
+  sleep 1 # the first paint
+  import -window "$window" "$screens/windows-installers-$name.png"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  page_closed() { [ -z "$(titled_window "$title")" ]; }
+  wait_for 30 page_closed || fail "the window '$title' stayed after its installer was stopped"
+}
+
+# refusal_shown <name> <title> <expected exit code> <program> [arguments]: runs an installer with
+# its user interface, waits for the message it shows in a window with that title, keeps a picture of
+# it as windows-installers-<name>.png, answers it with Enter and expects the exit code.
+refusal_shown() {
+  local name=$1 title=$2 expected=$3 pid status=0 window=""
+  shift 3
+  timeout 300 "$wine" "$@" >"$sandbox/installer.log" 2>&1 &
+  pid=$!
+  message_open() { window=$(titled_window "$title"); [ -n "$window" ]; }
+  wait_for 60 message_open || fail "$(basename "$1") ${*:2} showed no message titled '$title'"
+  sleep 1 # the first paint
+  import -window "$window" "$screens/windows-installers-$name.png"
+  xdotool key --window "$window" Return
+  wait "$pid" || status=$?
+  [ "$status" = $((expected % 256)) ] || fail "$(basename "$1") ${*:2} ended with exit $status, not $expected"
 }
 
 # run_uninstaller <folder>: the silent NSIS uninstaller as Programs and Features starts it. It
@@ -41,8 +80,13 @@ uninstall_entries() {
       END { entry() }'
 }
 
-# The Start-menu shortcuts named UloVant.
-shortcuts() { find "$WINEPREFIX/drive_c" -ipath '*/Start Menu/*' -iname 'UloVant.lnk'; }
+# Every Start-menu shortcut.
+shortcuts() { find "$WINEPREFIX/drive_c" -ipath '*/Start Menu/*' -iname '*.lnk'; }
+
+# entry_value <key> <value name>: a value of a Programs and Features entry, as reg prints it.
+entry_value() {
+  "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -F '    ' -v name="$2" '$2 == name { print $4 }'
+}
 
 # %APPDATA%\UloVant\store.dat, or nothing.
 token_store() { find "$WINEPREFIX/drive_c/users" -ipath '*/AppData/Roaming/UloVant/store.dat' | head -n 1; }
@@ -52,7 +96,8 @@ manifest() { (cd "$1" && find . -type f ! -path ./Uninstall.exe -print0 | sort -
 
 # expect_installed <folder> <unpacked zip of the version> <version> <folder as Windows names it> [msi]:
 # the folder holds exactly that version's files (and, from NSIS, its uninstaller), there is one
-# Programs and Features entry, of that version, and one Start-menu shortcut pointing into the folder.
+# Programs and Features entry, of that version (from NSIS with its silent uninstall command and the
+# folder's size), and one Start-menu shortcut, UloVant, pointing into the folder.
 expect_installed() {
   local folder=$1 tree=$2 version=$3 folder_windows=$4 kind=${5:-nsis} entries shortcut
   [ -d "$folder" ] || fail "nothing installed in $folder_windows"
@@ -69,9 +114,19 @@ expect_installed() {
     [ "$(cut -d'|' -f3 <<<"$entries")" = "\"$folder_windows\\Uninstall.exe\"" ] ||
       fail "the entry does not uninstall from $folder_windows: $entries"
     [ -f "$folder/Uninstall.exe" ] || fail "no Uninstall.exe in $folder_windows"
+    local key size_kib folder_kib
+    key=$(cut -d'|' -f1 <<<"$entries")
+    [ "$(entry_value "$key" QuietUninstallString)" = "\"$folder_windows\\Uninstall.exe\" /S" ] ||
+      fail "the entry's QuietUninstallString is not the silent uninstaller of $folder_windows: $(entry_value "$key" QuietUninstallString)"
+    size_kib=$(entry_value "$key" EstimatedSize)
+    [[ $size_kib =~ ^0x[0-9a-fA-F]+$ ]] || fail "the entry has no EstimatedSize: ${size_kib:-none}"
+    folder_kib=$(du -sk --apparent-size "$folder" | cut -f1)
+    [ $((size_kib * 100)) -ge $((folder_kib * 95)) ] && [ $((size_kib * 100)) -le $((folder_kib * 105)) ] ||
+      fail "the entry's EstimatedSize, $((size_kib)) KiB, is not the folder's $folder_kib KiB"
   fi
   shortcut=$(shortcuts)
-  [ "$(grep -c . <<<"$shortcut")" = 1 ] || fail "not one Start-menu shortcut UloVant but: ${shortcut:-none}"
+  [ "$(grep -c . <<<"$shortcut")" = 1 ] && [ "$(basename "$shortcut")" = UloVant.lnk ] ||
+    fail "not one Start-menu shortcut, UloVant, but: ${shortcut:-none}"
   # The target's path, as the shortcut keeps it in one byte or two byte characters; "\.\" is the same folder.
   { strings -a "$shortcut"; strings -a -e l "$shortcut"; } | sed 's/\\\.\\/\\/g' | grep -qixF "$folder_windows\\ulovant.exe" ||
     fail "the Start-menu shortcut does not start $folder_windows\\ulovant.exe"
