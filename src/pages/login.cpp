@@ -7,6 +7,7 @@
 #include "widgets/CaixaDeTextoPersonalizado.h"
 #include "widgets/assets.h"
 #include "widgets/brand.h"
+#include "widgets/look.h"
 #include "widgets/icons.h"
 #include "widgets/link_line.h"
 #include "widgets/outcome_presenter.h"
@@ -58,7 +59,9 @@ QWidget *Login::_buildBrandPane()
     auto *pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("brandPane"));
     pane->setAttribute(Qt::WA_StyledBackground);
-    pane->setStyleSheet(QStringLiteral("#brandPane { background: %1; }").arg(brand::css(brand::brandPaneBackground)));
+    brand::follow(pane, [pane] {
+        pane->setStyleSheet(QStringLiteral("#brandPane { background: %1; }").arg(brand::css(brand::brandPaneBackground)));
+    });
     // Ignore the pane's content width, so that both panes always share the window equally.
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
@@ -66,11 +69,13 @@ QWidget *Login::_buildBrandPane()
     slogan->setObjectName(QStringLiteral("slogan"));
     slogan->setTextFormat(Qt::RichText);
     slogan->setAlignment(Qt::AlignCenter);
-    slogan->setText(QStringLiteral("<div style=\"font-size:36px; font-weight:bold; color:%2;\">"
-                                   "Reserve, Conserve, Descubra<br>"
-                                   "<span style=\"color:%1;\">Sua Vaga, Sua Pegada</span>, Sua<br>"
-                                   "<span style=\"color:%1;\">Ulo</span>Vant</div>")
-                        .arg(brand::teal.name(), brand::strongText.name()));
+    brand::follow(slogan, [slogan] {
+        slogan->setText(QStringLiteral("<div style=\"font-size:36px; font-weight:bold; color:%2;\">"
+                                       "Reserve, Conserve, Descubra<br>"
+                                       "<span style=\"color:%1;\">Sua Vaga, Sua Pegada</span>, Sua<br>"
+                                       "<span style=\"color:%1;\">Ulo</span>Vant</div>")
+                            .arg(brand::teal.name(), brand::strongText.name()));
+    });
 
     auto *layout = new QVBoxLayout(pane);
     layout->addStretch(1);
@@ -87,7 +92,9 @@ QWidget *Login::_buildFormPane()
     auto *pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("formPane"));
     pane->setAttribute(Qt::WA_StyledBackground);
-    pane->setStyleSheet(QStringLiteral("#formPane { background: %1; }").arg(brand::css(brand::surface)));
+    brand::follow(pane, [pane] {
+        pane->setStyleSheet(QStringLiteral("#formPane { background: %1; }").arg(brand::css(brand::surface)));
+    });
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *emailBox = new CaixaDeTextoPersonalizado(QStringLiteral("E-mail"), _emailField, false, pane);
@@ -115,7 +122,9 @@ QWidget *Login::_buildFormPane()
     _loginButton->setAccessibleName(QStringLiteral("Login"));
     _loginButton->setFixedSize(350, 45);
     _loginButton->setCursor(Qt::PointingHandCursor);
-    _loginButton->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 15, .fontPixelSize = 16}));
+    brand::follow(_loginButton, [button = _loginButton] {
+        button->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 15, .fontPixelSize = 16}));
+    });
     connect(_loginButton, &QPushButton::clicked, this, &Login::_login);
     _spinner = new Spinner(brand::onTeal, 24, _loginButton);
     _spinner->setObjectName(QStringLiteral("loginSpinner"));
@@ -140,7 +149,7 @@ QWidget *Login::_buildFormPane()
     layout->addWidget(link, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
-    _showObscureSenha();
+    brand::follow(_eyeButton, [this] { _showObscureSenha(); });
     return pane;
 }
 

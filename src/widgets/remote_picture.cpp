@@ -3,6 +3,7 @@
 #include "common/no_sign_on.h"
 #include "common/off_thread.h"
 #include "widgets/brand.h"
+#include "widgets/look.h"
 #include "widgets/icons.h"
 
 #include <QBuffer>
@@ -124,7 +125,7 @@ void RemotePicture::_show(const QImage &image)
 
 void RemotePicture::_showFailure()
 {
-    setPixmap(materialIcon(u"error"_s, brand::missingPicture, 32).pixmap(32, 32));
+    brand::follow(this, [this] { setPixmap(materialIcon(u"error"_s, brand::missingPicture, 32).pixmap(32, 32)); });
     setAccessibleName(u"Imagem indisponível"_s);
     _setState(State::Failed);
 }

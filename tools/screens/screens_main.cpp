@@ -1,21 +1,26 @@
 // Renders every registered scene of the client to PNG files at 1280 x 800, offscreen.
-//   ulovant-screens <output folder> [name filter]
-// The optional filter keeps the scenes whose name contains it.
+//   ulovant-screens [--system-palette normal|dark|high-contrast] [--high-contrast-on] <output folder> [name filter]
+// The optional filter keeps the scenes whose name contains it. --system-palette stands in for the
+// desktop's palette (normal: the widget style's own), --high-contrast-on for the system's
+// high-contrast setting; by default neither is changed.
 
 #include "scene.h"
+#include "system_palettes.h"
+
+#include "platform/high_contrast.h"
+#include "support/injected_high_contrast.h"
+#include "widgets/look.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QLoggingCategory>
-#include <QPixmap>
 #include <QStandardPaths>
-#include <QCursor>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
-
-constexpr QSize windowSize(1280, 800);
 
 QtMessageHandler defaultHandler = nullptr;
 
@@ -29,28 +34,56 @@ void quietPlatformNotes(QtMsgType type, const QMessageLogContext &context, const
 // One scene in a client of its own; false when the scene could not be rendered.
 bool render(const Scene &scene, const QDir &folder)
 {
-    // Both kept to the end of the run: work a scene started may still come back to its screens.
-    auto *client = new UiClient;
-    MyApp *app = client->open().release();
-    if (!app) {
+    PlayedScene played = playScene(scene);
+    if (!played.window) {
         std::fprintf(stderr, "screens: the window of %s did not show\n", qPrintable(scene.name));
         return false;
     }
-    SceneContext context(*app, *client);
-    scene.run(context);
-    // Layouts that the scene's last step asked for are done before the picture is taken.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
+    played.window->hide();
+    // Both kept to the end of the run: work a scene started may still come back to its screens.
+    (void)played.window.release();
+    (void)played.client.release();
 
     const QString path = folder.filePath(scene.name + QStringLiteral(".png"));
-    const QPixmap picture = app->grab();
-    app->hide();
-    if (picture.size() != windowSize || !picture.save(path, "PNG")) {
+    if (played.picture.size() != sceneWindowSize || !played.picture.save(path, "PNG")) {
         std::fprintf(stderr, "screens: could not render %s\n", qPrintable(scene.name));
         return false;
     }
     std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
     return true;
+}
+
+struct Options {
+    SystemPalette palette = SystemPalette::Normal;
+    bool highContrastOn = false;
+    QString folder;
+    QString filter;
+};
+
+std::optional<Options> readOptions(const QStringList &arguments)
+{
+    Options options;
+    QStringList positional;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--high-contrast-on")) {
+            options.highContrastOn = true;
+        } else if (argument == QLatin1String("--system-palette") && i + 1 < arguments.size()) {
+            const std::optional<SystemPalette> palette = systemPaletteNamed(arguments[++i]);
+            if (!palette)
+                return std::nullopt;
+            options.palette = *palette;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            return std::nullopt;
+        } else {
+            positional << argument;
+        }
+    }
+    if (positional.isEmpty() || positional.size() > 2)
+        return std::nullopt;
+    options.folder = positional.value(0);
+    options.filter = positional.value(1);
+    return options;
 }
 
 } // namespace
@@ -63,23 +96,29 @@ int main(int argc, char **argv)
     defaultHandler = qInstallMessageHandler(quietPlatformNotes);
     QApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s <output folder> [name filter]\n", argv[0]);
+    const std::optional<Options> options = readOptions(QCoreApplication::arguments());
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: %s [--system-palette normal|dark|high-contrast] [--high-contrast-on] <output folder> "
+                     "[name filter]\n",
+                     argv[0]);
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QDir folder(options->folder);
     if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "screens: cannot make %s\n", argv[1]);
+        std::fprintf(stderr, "screens: cannot make %s\n", qPrintable(options->folder));
         return 1;
     }
+    // The system's palette first, as the desktop gives it before the client starts.
+    useSystemPalette(options->palette);
+    LookSwitch look(std::make_unique<InjectedHighContrastSetting>(options->highContrastOn));
     // The pointer rests outside every window, so that no control shows the look of one under it.
     QCursor::setPos(5000, 5000);
-    const QString filter = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     bool ok = true;
     int rendered = 0;
     for (const Scene &scene : registeredScenes()) {
-        if (!filter.isEmpty() && !scene.name.contains(filter))
+        if (!options->filter.isEmpty() && !scene.name.contains(options->filter))
             continue;
         ok = render(scene, folder) && ok;
         ++rendered;

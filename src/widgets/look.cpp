@@ -1,0 +1,77 @@
+#include "widgets/look.h"
+
+#include "platform/high_contrast.h"
+
+#include <QApplication>
+#include <QEvent>
+
+namespace brand {
+namespace {
+
+Look current = Look::Brand;
+
+// Tells the followers that the colours in force changed: on a change of look, and when the system
+// changes its palette while the system look shows it.
+class ColourNews : public QObject {
+    Q_OBJECT
+
+public:
+    ColourNews() { QCoreApplication::instance()->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange &&
+            current == Look::System)
+            emit changed();
+        return false;
+    }
+
+signals:
+    void changed();
+};
+
+ColourNews &news()
+{
+    static auto *instance = new ColourNews;
+    return *instance;
+}
+
+} // namespace
+
+Look look()
+{
+    return current;
+}
+
+void setLook(Look look)
+{
+    current = look;
+    // An empty palette resolves wholly to the system's, and keeps following it.
+    QApplication::setPalette(look == Look::Brand ? palette() : QPalette());
+    emit news().changed();
+}
+
+void follow(QObject *owner, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&news(), &ColourNews::changed, owner, std::move(apply));
+}
+
+} // namespace brand
+
+LookSwitch::LookSwitch(std::unique_ptr<HighContrastSetting> setting, QObject *parent)
+    : QObject(parent)
+    , _setting(std::move(setting))
+{
+    connect(_setting.get(), &HighContrastSetting::changed, this, &LookSwitch::_apply);
+    _apply();
+}
+
+LookSwitch::~LookSwitch() = default;
+
+void LookSwitch::_apply()
+{
+    brand::setLook(_setting->isOn() ? brand::Look::System : brand::Look::Brand);
+}
+
+#include "look.moc"
