@@ -4,11 +4,26 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QStyle>
+#include <QWidget>
 
 namespace brand {
 namespace {
 
 Look current = Look::Brand;
+
+// A widget styled by a style sheet, its own or an ancestor's, keeps the palette it had when the
+// sheet was applied; polishing it again takes the palette in force.
+void repolishStyleSheetWidgets()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        QStyle *style = widget->style();
+        if (style != QApplication::style()) {
+            style->unpolish(widget);
+            style->polish(widget);
+        }
+    }
+}
 
 // Tells the followers that the colours in force changed: on a change of look, and when the system
 // changes its palette while the system look shows it.
@@ -22,8 +37,14 @@ public:
     {
         if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange &&
             current == Look::System)
-            emit changed();
+            tell();
         return false;
+    }
+
+    void tell()
+    {
+        repolishStyleSheetWidgets();
+        emit changed();
     }
 
 signals:
@@ -48,7 +69,7 @@ void setLook(Look look)
     current = look;
     // An empty palette resolves wholly to the system's, and keeps following it.
     QApplication::setPalette(look == Look::Brand ? palette() : QPalette());
-    emit news().changed();
+    news().tell();
 }
 
 void follow(QObject *owner, std::function<void()> apply)
