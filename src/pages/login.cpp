@@ -139,9 +139,9 @@ QWidget *Login::_buildFormPane()
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    layout->addWidget(imageLabel(QStringLiteral("Assets/Images/text.png"), QSize(400, 200),
-                                 QStringLiteral("wordmark"), pane),
-                      0, Qt::AlignHCenter);
+    QLabel *wordmark = imageLabel(QStringLiteral("Assets/Images/text.png"), QSize(400, 200), QStringLiteral("wordmark"), pane);
+    wordmark->setStyleSheet(QStringLiteral("background: %1;").arg(brand::css(brand::wordmarkBackground)));
+    layout->addWidget(wordmark, 0, Qt::AlignHCenter);
     layout->addWidget(emailBox, 0, Qt::AlignHCenter);
     layout->addWidget(senhaRow, 0, Qt::AlignHCenter);
     layout->addSpacing(8);

@@ -91,8 +91,15 @@ inline constexpr Role unknownSpaceType{0xFF9E9E9E};
 // background.
 inline constexpr Role spaceTypeOutline{0x00000000, QPalette::WindowText};
 
+// Behind the login's wordmark picture, whose letters are drawn for a white ground: white in both
+// looks.
+inline constexpr Role wordmarkBackground{0xFFFFFFFF};
+
 // The layer that dims the window behind the edit dialog and behind the open side menu.
 inline constexpr Role scrim{0x8A000000, QPalette::Window, 0x8A};
+// The outline around the edit dialog's panel: none in the brand look, where the dimmed window sets
+// the panel apart; the text colour in the system look, where the panel and the window are alike.
+inline constexpr Role dialogOutline{0x00000000, QPalette::WindowText};
 // A side menu row under the mouse, with the focus and pressed: dark veils over the menu's surface.
 inline constexpr Role rowHover{0x14000000, QPalette::Highlight, 0x40};
 inline constexpr Role rowFocus{0x1E000000, QPalette::Highlight, 0x60};
