@@ -1,4 +1,5 @@
 #include "platform/high_contrast.h"
+#include "platform/windows/high_contrast_flag.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -7,19 +8,11 @@
 
 namespace {
 
-bool systemHighContrastOn()
-{
-    HIGHCONTRASTW setting{};
-    setting.cbSize = sizeof(setting);
-    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, setting.cbSize, &setting, 0) &&
-           (setting.dwFlags & HCF_HIGHCONTRASTON) != 0;
-}
-
 // Windows announces a change of the high-contrast mode to every top-level window with
 // WM_SETTINGCHANGE (SPI_SETHIGHCONTRAST) and WM_SYSCOLORCHANGE; the setting is read again then.
 class WindowsHighContrastSetting final : public HighContrastSetting, public QAbstractNativeEventFilter {
 public:
-    WindowsHighContrastSetting() : _on(systemHighContrastOn()) { QCoreApplication::instance()->installNativeEventFilter(this); }
+    WindowsHighContrastSetting() : _on(windowsHighContrastOn()) { QCoreApplication::instance()->installNativeEventFilter(this); }
     ~WindowsHighContrastSetting() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
     bool isOn() const override { return _on; }
@@ -39,7 +32,7 @@ public:
 private:
     void _readAgain()
     {
-        const bool on = systemHighContrastOn();
+        const bool on = windowsHighContrastOn();
         if (on == _on)
             return;
         _on = on;
