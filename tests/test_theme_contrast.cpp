@@ -172,6 +172,7 @@ const std::map<QString, Setting> &settings()
         {u"dark palette"_s, {SystemPalette::Dark, false}},
         {u"high-contrast palette"_s, {SystemPalette::HighContrast, false}},
         {u"high contrast on"_s, {SystemPalette::HighContrast, true}},
+        {u"high contrast on, dark palette"_s, {SystemPalette::Dark, true}},
     };
     return all;
 }
@@ -244,18 +245,32 @@ class TestThemeContrast : public QObject {
         }
     }
 
-    static void _compareReadings(const std::map<QString, Reading> &shown, const std::map<QString, Reading> &expected)
+    // How the texts shown differ from the texts expected; empty where they do not.
+    static QString _mismatch(const std::map<QString, Reading> &shown, const std::map<QString, Reading> &expected)
     {
-        QCOMPARE(shown.size(), expected.size());
+        if (shown.size() != expected.size())
+            return u"%1 texts instead of %2"_s.arg(shown.size()).arg(expected.size());
         for (const auto &[text, reading] : shown) {
             const auto wanted = expected.find(text);
-            QVERIFY2(wanted != expected.end(), qPrintable(text));
-            QVERIFY2(reading.background == wanted->second.background,
-                     qPrintable(u"%1 on %2 instead of %3"_s.arg(text, QColor(reading.background).name(),
-                                                                QColor(wanted->second.background).name())));
-            QVERIFY2(std::abs(reading.contrast - wanted->second.contrast) < 0.01,
-                     qPrintable(u"%1 at %2:1 instead of %3:1"_s.arg(text).arg(reading.contrast).arg(wanted->second.contrast)));
+            if (wanted == expected.end())
+                return text + u" not expected"_s;
+            if (reading.background != wanted->second.background)
+                return u"%1 on %2 instead of %3"_s.arg(text, QColor(reading.background).name(),
+                                                       QColor(wanted->second.background).name());
+            if (std::abs(reading.contrast - wanted->second.contrast) >= 0.01)
+                return u"%1 at %2:1 instead of %3:1"_s.arg(text).arg(reading.contrast).arg(wanted->second.contrast);
         }
+        return {};
+    }
+
+    // The window shows the texts expected within a moment (the new colours arrive through posted
+    // events).
+    static void _waitForReadings(const PlayedScene &running, const std::map<QString, Reading> &expected)
+    {
+        QString why;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (why = _mismatch(readings(running.window.get(), running.window->grab().toImage()), expected)).isEmpty(),
+            qPrintable(why), 3000);
     }
 
 private slots:
@@ -347,16 +362,29 @@ private slots:
         QVERIFY(openedOn.picture != openedOff.picture);
 
         const PlayedScene running = _play(scene, settings().at(u"high-contrast palette"_s));
-        const auto shownNow = [&] {
-            QCoreApplication::processEvents();
-            return readings(running.window.get(), running.window->grab().toImage());
-        };
         _highContrast->turn(true);
-        _compareReadings(shownNow(), readings(openedOn.window.get(), openedOn.picture));
-        if (QTest::currentTestFailed())
-            return;
+        _waitForReadings(running, readings(openedOn.window.get(), openedOn.picture));
         _highContrast->turn(false);
-        _compareReadings(shownNow(), readings(openedOff.window.get(), openedOff.picture));
+        _waitForReadings(running, readings(openedOff.window.get(), openedOff.picture));
+    }
+
+    // With high contrast on, the system changes its palette (another high-contrast theme chosen):
+    // the screens already open take the new colours.
+    void systemPaletteChangesWhileHighContrast_data()
+    {
+        QTest::addColumn<QString>("scene");
+        for (const Scene &scene : registeredScenes())
+            QTest::newRow(qPrintable(scene.name)) << scene.name;
+    }
+
+    void systemPaletteChangesWhileHighContrast()
+    {
+        QFETCH(QString, scene);
+        const PlayedScene openedDark = _play(scene, settings().at(u"high contrast on, dark palette"_s));
+        const PlayedScene running = _play(scene, settings().at(u"high contrast on"_s));
+        QVERIFY(openedDark.window && running.window);
+        useSystemPalette(SystemPalette::Dark);
+        _waitForReadings(running, readings(openedDark.window.get(), openedDark.picture));
     }
 };
 

@@ -35,9 +35,10 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Once Qt has handed the new palette to every widget, which resets what the followers set.
         if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange &&
             current == Look::System)
-            tell();
+            QMetaObject::invokeMethod(this, &ColourNews::tell, Qt::QueuedConnection);
         return false;
     }
 
