@@ -1,8 +1,10 @@
 #include "app.h"
+#include "platform/high_contrast.h"
 #include "platform/memory_tuning.h"
 #include "repositories/system_proxy.h"
 #include "services/service_locator.h"
 #include "widgets/first_window.h"
+#include "widgets/look.h"
 
 #include <QApplication>
 
@@ -21,6 +23,8 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("br.com.ulovant.admin"));
     followSystemProxy();
     setupLocator();
+    // The brand's colours whatever the desktop's palette, unless the user asked for high contrast.
+    LookSwitch look(openSystemHighContrastSetting());
     MyApp root;
     // The window the host program opens for the root; its caption stays the root's empty title.
     showFirstWindow(root);

@@ -520,15 +520,15 @@ private slots:
     void styleSheetsPaintTheColourRoles_data()
     {
         QTest::addColumn<QColor>("role");
-        QTest::newRow("surface") << brand::surface;
-        QTest::newRow("brand teal") << brand::teal;
-        QTest::newRow("side menu row under the mouse") << brand::rowHover;
-        QTest::newRow("side menu row with the focus") << brand::rowFocus;
-        QTest::newRow("side menu row pressed") << brand::rowPressed;
-        QTest::newRow("title bar button under the mouse") << brand::onTealHover;
-        QTest::newRow("title bar button pressed") << brand::onTealPressed;
-        QTest::newRow("outlined button under the mouse") << brand::outlinedButtonHover;
-        QTest::newRow("outlined button pressed") << brand::outlinedButtonPressed;
+        QTest::newRow("surface") << QColor(brand::surface);
+        QTest::newRow("brand teal") << QColor(brand::teal);
+        QTest::newRow("side menu row under the mouse") << QColor(brand::rowHover);
+        QTest::newRow("side menu row with the focus") << QColor(brand::rowFocus);
+        QTest::newRow("side menu row pressed") << QColor(brand::rowPressed);
+        QTest::newRow("title bar button under the mouse") << QColor(brand::onTealHover);
+        QTest::newRow("title bar button pressed") << QColor(brand::onTealPressed);
+        QTest::newRow("outlined button under the mouse") << QColor(brand::outlinedButtonHover);
+        QTest::newRow("outlined button pressed") << QColor(brand::outlinedButtonPressed);
     }
 
     void styleSheetsPaintTheColourRoles()

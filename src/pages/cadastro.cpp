@@ -4,6 +4,7 @@
 #include "pages/login.h"
 #include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/brand.h"
+#include "widgets/look.h"
 #include "widgets/link_line.h"
 #include "widgets/page_scroll.h"
 #include "widgets/screen_stack.h"
@@ -29,16 +30,20 @@ Cadastro::Cadastro(QWidget *parent)
 {
     setObjectName(QStringLiteral("cadastro"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#cadastro { background: %1; }").arg(brand::css(brand::surface)));
+    brand::follow(this, [this] { setStyleSheet(QStringLiteral("#cadastro { background: %1; }").arg(brand::css(brand::surface))); });
 
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("cadastroPanel"));
     panel->setFixedSize(350, 500);
-    panel->setStyleSheet(u"#cadastroPanel { border: 2px solid %1; border-radius: 0px; }"_s.arg(brand::teal.name()));
+    brand::follow(panel, [panel] {
+        panel->setStyleSheet(u"#cadastroPanel { border: 2px solid %1; border-radius: 0px; }"_s.arg(brand::teal.name()));
+    });
 
     auto *heading = new QLabel(QStringLiteral("Criar acesso"), panel);
     heading->setObjectName(QStringLiteral("cadastroHeading"));
-    heading->setStyleSheet(u"color: %1; font-size: 30px; font-weight: bold;"_s.arg(brand::teal.name()));
+    brand::follow(heading, [heading] {
+        heading->setStyleSheet(u"color: %1; font-size: 30px; font-weight: bold;"_s.arg(brand::teal.name()));
+    });
 
     auto *nome = new CaixaDeTextoCadastro(QStringLiteral("Nome"), _nomeField, false, panel);
     auto *sobrenome = new CaixaDeTextoCadastro(QStringLiteral("Sobrenome"), _sobrenomeField, false, panel);
@@ -55,7 +60,9 @@ Cadastro::Cadastro(QWidget *parent)
     cadastrar->setObjectName(QStringLiteral("cadastrarButton"));
     cadastrar->setFixedSize(315, 40);
     cadastrar->setCursor(Qt::PointingHandCursor);
-    cadastrar->setStyleSheet(brand::outlinedButtonStyle({.cornerRadius = 15, .fontPixelSize = 14}));
+    brand::follow(cadastrar, [cadastrar] {
+        cadastrar->setStyleSheet(brand::outlinedButtonStyle({.cornerRadius = 15, .fontPixelSize = 14}));
+    });
     connect(cadastrar, &QPushButton::clicked, this, [this] { ScreenStack::of(this)->push(new LocalizacaoCadastro); });
 
     auto *link = new LinkLine(QStringLiteral("Já Possui uma conta? "), QStringLiteral("Entre"), panel);

@@ -9,6 +9,7 @@
 #include "services/storage_service.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/brand.h"
+#include "widgets/look.h"
 #include "widgets/drop_down.h"
 #include "widgets/outcome_presenter.h"
 #include "widgets/page_scroll.h"
@@ -65,6 +66,12 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(_color);
         painter.drawEllipse(rect());
+        const QColor outline = brand::spaceTypeOutline;
+        if (outline.alpha() > 0) {
+            painter.setPen(QPen(outline, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
     }
 
 private:
@@ -100,8 +107,10 @@ QWidget *GerenciamentoDeReserva::_buildPanel()
     auto *panel = new QFrame;
     panel->setObjectName(u"reservasPanel"_s);
     panel->setFixedSize(panelSize, panelSize);
-    panel->setStyleSheet(u"#reservasPanel { border: %1px solid %2; background: %3; }"_s.arg(panelBorder).arg(
-        brand::css(brand::teal), brand::css(brand::surface)));
+    brand::follow(panel, [panel] {
+        panel->setStyleSheet(u"#reservasPanel { border: %1px solid %2; background: %3; }"_s.arg(panelBorder).arg(
+            brand::css(brand::teal), brand::css(brand::surface)));
+    });
 
     _locationField = new DropDown(panel);
     _locationField->setObjectName(u"locationField"_s);
@@ -125,8 +134,9 @@ QWidget *GerenciamentoDeReserva::_buildPanel()
     _salvarButton->setObjectName(u"salvarAlteracoesButton"_s);
     _salvarButton->setCursor(Qt::PointingHandCursor);
     _salvarButton->setMinimumHeight(40);
-    _salvarButton->setStyleSheet(
-        brand::filledButtonStyle({.cornerRadius = 6, .fontPixelSize = 14, .horizontalPadding = 24}));
+    brand::follow(_salvarButton, [button = _salvarButton] {
+        button->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 6, .fontPixelSize = 14, .horizontalPadding = 24}));
+    });
     connect(_salvarButton, &QPushButton::clicked, this, &GerenciamentoDeReserva::_saveChanges);
 
     auto *column = new QVBoxLayout(panel);

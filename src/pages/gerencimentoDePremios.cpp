@@ -2,6 +2,7 @@
 
 #include "pages/side_menu_entries.h"
 #include "widgets/brand.h"
+#include "widgets/look.h"
 #include "widgets/labelled_field.h"
 #include "widgets/outcome_presenter.h"
 
@@ -33,7 +34,9 @@ QPushButton *brandButton(const QString &text, const QString &objectName)
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
-    button->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 4, .fontPixelSize = 14, .horizontalPadding = 20}));
+    brand::follow(button, [button] {
+        button->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 4, .fontPixelSize = 14, .horizontalPadding = 20}));
+    });
     return button;
 }
 

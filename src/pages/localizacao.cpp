@@ -4,6 +4,7 @@
 #include "pages/side_menu_entries.h"
 #include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/brand.h"
+#include "widgets/look.h"
 #include "widgets/page_scroll.h"
 #include "widgets/screen_stack.h"
 #include "widgets/text_field.h"
@@ -42,8 +43,10 @@ QWidget *LocalizacaoCadastro::_buildBody()
     auto *panel = new QFrame;
     panel->setObjectName(u"localizacaoPanel"_s);
     panel->setFixedSize(panelWidth, panelHeight);
-    panel->setStyleSheet(u"#localizacaoPanel { border: 2px solid %1; background: %2; }"_s.arg(
-        brand::css(brand::teal), brand::css(brand::surface)));
+    brand::follow(panel, [panel] {
+        panel->setStyleSheet(u"#localizacaoPanel { border: 2px solid %1; background: %2; }"_s.arg(
+            brand::css(brand::teal), brand::css(brand::surface)));
+    });
 
     auto *heading = new QLabel(u"Localização"_s);
     heading->setObjectName(u"heading"_s);
@@ -51,7 +54,7 @@ QWidget *LocalizacaoCadastro::_buildBody()
     headingFont.setPixelSize(30);
     headingFont.setBold(true);
     heading->setFont(headingFont);
-    heading->setStyleSheet(u"color: %1;"_s.arg(brand::teal.name()));
+    brand::follow(heading, [heading] { heading->setStyleSheet(u"color: %1;"_s.arg(brand::teal.name())); });
 
     auto *shortRow = new QHBoxLayout;
     shortRow->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +70,9 @@ QWidget *LocalizacaoCadastro::_buildBody()
     cadastrar->setObjectName(u"cadastrar"_s);
     cadastrar->setCursor(Qt::PointingHandCursor);
     cadastrar->setFixedSize(CaixaDeTextoCadastro::defaultWidth, 40);
-    cadastrar->setStyleSheet(brand::outlinedButtonStyle({.cornerRadius = 15, .fontPixelSize = 14}));
+    brand::follow(cadastrar, [cadastrar] {
+        cadastrar->setStyleSheet(brand::outlinedButtonStyle({.cornerRadius = 15, .fontPixelSize = 14}));
+    });
     connect(cadastrar, &QPushButton::clicked, this, &LocalizacaoCadastro::_cadastrar);
 
     auto *column = new QVBoxLayout(panel);

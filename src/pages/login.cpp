@@ -7,6 +7,7 @@
 #include "widgets/CaixaDeTextoPersonalizado.h"
 #include "widgets/assets.h"
 #include "widgets/brand.h"
+#include "widgets/look.h"
 #include "widgets/icons.h"
 #include "widgets/link_line.h"
 #include "widgets/outcome_presenter.h"
@@ -99,6 +100,7 @@ void Login::_fitSlogan()
     int pixelSize = sloganPixelSize;
     while (pixelSize > smallestSloganPixelSize && sloganWidth(_slogan->font(), pixelSize) > room)
         --pixelSize;
+    _sloganPixelSize = pixelSize;
     _slogan->setText(sloganHtml(pixelSize));
 }
 
@@ -108,7 +110,9 @@ QWidget *Login::_buildBrandPane()
     _brandPane = pane;
     pane->setObjectName(QStringLiteral("brandPane"));
     pane->setAttribute(Qt::WA_StyledBackground);
-    pane->setStyleSheet(QStringLiteral("#brandPane { background: %1; }").arg(brand::css(brand::brandPaneBackground)));
+    brand::follow(pane, [pane] {
+        pane->setStyleSheet(QStringLiteral("#brandPane { background: %1; }").arg(brand::css(brand::brandPaneBackground)));
+    });
     // Ignore the pane's content width, so that both panes always share the window equally.
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
@@ -116,7 +120,9 @@ QWidget *Login::_buildBrandPane()
     _slogan->setObjectName(QStringLiteral("slogan"));
     _slogan->setTextFormat(Qt::RichText);
     _slogan->setAlignment(Qt::AlignCenter);
-    _slogan->setText(sloganHtml(sloganPixelSize));
+    // Its colours follow the look, its letters the pane's width (_fitSlogan).
+    _sloganPixelSize = sloganPixelSize;
+    brand::follow(_slogan, [this] { _slogan->setText(sloganHtml(_sloganPixelSize)); });
 
     auto *layout = new QVBoxLayout(pane);
     layout->addStretch(1);
@@ -137,7 +143,9 @@ QWidget *Login::_buildFormPane()
     auto *pane = new QWidget;
     pane->setObjectName(QStringLiteral("formPane"));
     pane->setAttribute(Qt::WA_StyledBackground);
-    pane->setStyleSheet(QStringLiteral("#formPane { background: %1; }").arg(brand::css(brand::surface)));
+    brand::follow(pane, [pane] {
+        pane->setStyleSheet(QStringLiteral("#formPane { background: %1; }").arg(brand::css(brand::surface)));
+    });
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *emailBox = new CaixaDeTextoPersonalizado(QStringLiteral("E-mail"), _emailField, false, pane);
@@ -165,7 +173,9 @@ QWidget *Login::_buildFormPane()
     _loginButton->setAccessibleName(QStringLiteral("Login"));
     _loginButton->setFixedSize(350, 45);
     _loginButton->setCursor(Qt::PointingHandCursor);
-    _loginButton->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 15, .fontPixelSize = 16}));
+    brand::follow(_loginButton, [button = _loginButton] {
+        button->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 15, .fontPixelSize = 16}));
+    });
     connect(_loginButton, &QPushButton::clicked, this, &Login::_login);
     _spinner = new Spinner(brand::onTeal, 24, _loginButton);
     _spinner->setObjectName(QStringLiteral("loginSpinner"));
@@ -180,9 +190,9 @@ QWidget *Login::_buildFormPane()
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    layout->addWidget(imageLabel(QStringLiteral("Assets/Images/text.png"), QSize(400, 200),
-                                 QStringLiteral("wordmark"), pane),
-                      0, Qt::AlignHCenter);
+    QLabel *wordmark = imageLabel(QStringLiteral("Assets/Images/text.png"), QSize(400, 200), QStringLiteral("wordmark"), pane);
+    wordmark->setStyleSheet(QStringLiteral("background: %1;").arg(brand::css(brand::wordmarkBackground)));
+    layout->addWidget(wordmark, 0, Qt::AlignHCenter);
     layout->addWidget(emailBox, 0, Qt::AlignHCenter);
     layout->addWidget(senhaRow, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
@@ -192,7 +202,7 @@ QWidget *Login::_buildFormPane()
     // The panes share the window equally whatever their content, but never below what it needs.
     pane->setMinimumWidth(layout->minimumSize().width());
 
-    _showObscureSenha();
+    brand::follow(_eyeButton, [this] { _showObscureSenha(); });
     return pane;
 }
 

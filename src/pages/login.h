@@ -46,6 +46,7 @@ private:
 
     QWidget *_brandPane = nullptr;
     QLabel *_slogan = nullptr;
+    int _sloganPixelSize = 0; // the slogan's letter size, as last fitted to its pane
     CaixaDeTextoPersonalizado *_senhaBox = nullptr;
     QToolButton *_eyeButton = nullptr;
     QPushButton *_loginButton = nullptr;

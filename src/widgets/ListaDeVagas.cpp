@@ -266,6 +266,9 @@ void ListaDeVagas::paintEvent(QPaintEvent *event)
         QPainterPath box;
         box.addRoundedRect(tile.boxRect, boxRadius, boxRadius);
         painter.fillPath(box, _getColor(space.type()));
+        const QColor outline = brand::spaceTypeOutline;
+        if (outline.alpha() > 0)
+            painter.strokePath(box, QPen(outline, 2));
         const QRectF iconRect(tile.boxRect.center() - QPointF(iconPixelSize / 2.0, iconPixelSize / 2.0),
                               QSizeF(iconPixelSize, iconPixelSize));
         (space.isOccupied() ? _occupiedIcon : _freeIcon).paint(&painter, iconRect.toRect());

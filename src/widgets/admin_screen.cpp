@@ -2,6 +2,7 @@
 
 #include "widgets/AppBarPersonalizado.h"
 #include "widgets/brand.h"
+#include "widgets/look.h"
 #include "widgets/menu_toggle_button.h"
 #include "widgets/screen_stack.h"
 #include "widgets/side_menu.h"
@@ -15,9 +16,11 @@ AdminScreen::AdminScreen(const QString &titulo, const QList<MenuEntry> &menuEntr
     , _sideMenu(new SideMenu(this))
 {
     setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, brand::surface);
-    setPalette(background);
+    brand::follow(this, [this] {
+        QPalette background = palette();
+        background.setColor(QPalette::Window, brand::surface);
+        setPalette(background);
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -126,6 +126,11 @@ void EditarVagaDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), brand::scrim);
+    const QColor outline = brand::dialogOutline;
+    if (outline.alpha() > 0) {
+        painter.setPen(QPen(outline, 2));
+        painter.drawRect(QRectF(_panel->geometry()).adjusted(-1, -1, 1, 1));
+    }
 }
 
 void EditarVagaDialog::mousePressEvent(QMouseEvent *event)

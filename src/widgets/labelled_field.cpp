@@ -57,7 +57,7 @@ void LabelledField::paintEvent(QPaintEvent *)
     QPainterPath whole;
     whole.addRect(rect());
     painter.setClipPath(whole.subtracted(gap));
-    painter.setPen(QPen(brand::teal, penWidth));
+    painter.setPen(QPen(brand::teal.color(), penWidth));
     painter.drawPath(border);
     painter.setClipping(false);
 

@@ -1,6 +1,7 @@
 #include "widgets/link_line.h"
 
 #include "widgets/brand.h"
+#include "widgets/look.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -21,9 +22,11 @@ LinkLine::LinkLine(const QString &question, const QString &action, QWidget *pare
     _label->setTextFormat(Qt::RichText);
     _label->setAlignment(Qt::AlignCenter);
     _label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _label->setText(QStringLiteral("<b><span style=\"color:%1;\">%2</span><span style=\"color:%3;\">%4</span></b>")
-                        .arg(brand::linkQuestion.name(), question.toHtmlEscaped(), brand::teal.name(),
-                             action.toHtmlEscaped()));
+    brand::follow(_label, [label = _label, question, action] {
+        label->setText(QStringLiteral("<b><span style=\"color:%1;\">%2</span><span style=\"color:%3;\">%4</span></b>")
+                           .arg(brand::linkQuestion.name(), question.toHtmlEscaped(), brand::teal.name(),
+                                action.toHtmlEscaped()));
+    });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/message_bar.h"
 
 #include "widgets/brand.h"
+#include "widgets/look.h"
 #include "widgets/message_bar_accessible.h"
 
 #include <QEvent>
@@ -32,9 +33,11 @@ MessageBar::MessageBar(QWidget *parent)
     _label->setWordWrap(true);
     _label->setTextFormat(Qt::PlainText);
     _label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setStyleSheet(QStringLiteral("#messageBar { background: %1; }"
-                                 "#messageBarText { color: %2; font-size: 14px; }")
-                      .arg(brand::css(brand::messageBarBackground), brand::css(brand::messageBarText)));
+    brand::follow(this, [this] {
+        setStyleSheet(QStringLiteral("#messageBar { background: %1; }"
+                                     "#messageBarText { color: %2; font-size: 14px; }")
+                          .arg(brand::css(brand::messageBarBackground), brand::css(brand::messageBarText)));
+    });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 14, 24, 14);
     layout->addWidget(_label);

@@ -1,6 +1,7 @@
 #include "widgets/prize_card.h"
 
 #include "widgets/brand.h"
+#include "widgets/look.h"
 #include "widgets/icons.h"
 #include "widgets/remote_picture.h"
 
@@ -32,8 +33,10 @@ QLabel *plainLabel(const QString &text, int pixelSize, const QString &objectName
 PrizeCard::PrizeCard(const Produto &produto, QNetworkAccessManager *network, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("prizeCard"));
-    setStyleSheet(QStringLiteral("#prizeCard { background: %1; border: 1px solid %2; border-radius: 4px; }")
-                      .arg(brand::css(brand::surface), brand::css(brand::cardBorder)));
+    brand::follow(this, [this] {
+        setStyleSheet(QStringLiteral("#prizeCard { background: %1; border: 1px solid %2; border-radius: 4px; }")
+                          .arg(brand::css(brand::surface), brand::css(brand::cardBorder)));
+    });
 
     _picture = new RemotePicture(produto.imagem, QSize(56, 56), network);
 
@@ -47,7 +50,7 @@ PrizeCard::PrizeCard(const Produto &produto, QNetworkAccessManager *network, QWi
              std::tuple{QStringLiteral("Validade: "), produto.validade, QStringLiteral("validade")},
          }) {
         auto *line = plainLabel(prefix + value, 14, name);
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(brand::css(brand::secondaryText)));
+        brand::follow(line, [line] { line->setStyleSheet(QStringLiteral("color: %1;").arg(brand::css(brand::secondaryText))); });
         texts->addWidget(line);
     }
 
@@ -55,7 +58,7 @@ PrizeCard::PrizeCard(const Produto &produto, QNetworkAccessManager *network, QWi
     excluir->setObjectName(QStringLiteral("excluirProduto"));
     excluir->setAccessibleName(QStringLiteral("Excluir prêmio"));
     excluir->setToolTip(QStringLiteral("Excluir"));
-    excluir->setIcon(materialIcon(QStringLiteral("delete"), brand::cardActionIcon));
+    brand::follow(excluir, [excluir] { excluir->setIcon(materialIcon(QStringLiteral("delete"), brand::cardActionIcon)); });
     excluir->setIconSize(QSize(24, 24));
     excluir->setAutoRaise(true);
     excluir->setCursor(Qt::PointingHandCursor);

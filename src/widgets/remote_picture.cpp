@@ -4,6 +4,7 @@
 #include "common/off_thread.h"
 #include "repositories/system_proxy.h"
 #include "widgets/brand.h"
+#include "widgets/look.h"
 #include "widgets/icons.h"
 
 #include <QBuffer>
@@ -131,7 +132,7 @@ void RemotePicture::_show(const QImage &image)
 
 void RemotePicture::_showFailure()
 {
-    setPixmap(materialIcon(u"error"_s, brand::missingPicture, 32).pixmap(32, 32));
+    brand::follow(this, [this] { setPixmap(materialIcon(u"error"_s, brand::missingPicture, 32).pixmap(32, 32)); });
     setAccessibleName(u"Imagem indisponível"_s);
     _setState(State::Failed);
 }

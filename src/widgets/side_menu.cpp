@@ -1,6 +1,7 @@
 #include "widgets/side_menu.h"
 
 #include "widgets/brand.h"
+#include "widgets/look.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -27,15 +28,17 @@ SideMenu::SideMenu(QWidget *screen)
     _panel->setAutoFillBackground(true);
     // Clicks on the panel's empty part must not count as clicks outside it.
     _panel->setAttribute(Qt::WA_NoMousePropagation);
-    _panel->setStyleSheet(u"#sideMenuPanel { background: %2; }"
-                          u"#sideMenuHeader { background: %1; }"
-                          u"#sideMenuHeaderText { color: %3; font-size: 24px; }"
-                          u"QPushButton { text-align: left; padding: 0 16px; border: none; background: transparent; }"
-                          u"QPushButton:hover { background: %4; }"
-                          u"QPushButton:pressed { background: %5; }"
-                          u"QPushButton:focus { background: %6; }"_s.arg(
-                              brand::css(brand::teal), brand::css(brand::surface), brand::css(brand::onTeal),
-                              brand::css(brand::rowHover), brand::css(brand::rowPressed), brand::css(brand::rowFocus)));
+    brand::follow(_panel, [panel = _panel] {
+        panel->setStyleSheet(u"#sideMenuPanel { background: %2; }"
+                             u"#sideMenuHeader { background: %1; }"
+                             u"#sideMenuHeaderText { color: %3; font-size: 24px; }"
+                             u"QPushButton { text-align: left; padding: 0 16px; border: none; background: transparent; }"
+                             u"QPushButton:hover { background: %4; }"
+                             u"QPushButton:pressed { background: %5; }"
+                             u"QPushButton:focus { background: %6; }"_s.arg(
+                                 brand::css(brand::teal), brand::css(brand::surface), brand::css(brand::onTeal),
+                                 brand::css(brand::rowHover), brand::css(brand::rowPressed), brand::css(brand::rowFocus)));
+    });
 
     auto *header = new QWidget(_panel);
     header->setObjectName(QStringLiteral("sideMenuHeader"));
@@ -162,7 +165,7 @@ void SideMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QColor dim = brand::scrim;
-    dim.setAlpha(qRound(brand::scrim.alpha() * _openness));
+    dim.setAlpha(qRound(dim.alpha() * _openness));
     painter.fillRect(rect(), dim);
 }
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-Spinner::Spinner(const QColor &color, int diameter, QWidget *parent)
+Spinner::Spinner(const brand::Role &color, int diameter, QWidget *parent)
     : QWidget(parent)
     , _color(color)
 {
@@ -30,7 +30,7 @@ void Spinner::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int pen = qMax(2, width() / 8);
-    painter.setPen(QPen(_color, pen, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(_color.color(), pen, Qt::SolidLine, Qt::RoundCap));
     const QRectF circle = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
     const int angle = _turn.currentValue().toInt();
     // Qt counts angles counter-clockwise in sixteenths of a degree; turn clockwise.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "widgets/brand.h"
+
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -9,7 +10,7 @@ class Spinner : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Spinner(const QColor &color, int diameter = 24, QWidget *parent = nullptr);
+    explicit Spinner(const brand::Role &color, int diameter = 24, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -17,6 +18,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QColor _color;
+    brand::Role _color; // read at each paint, so that it follows the look
     QVariantAnimation _turn;
 };

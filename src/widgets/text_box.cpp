@@ -1,6 +1,6 @@
 #include "widgets/text_box.h"
 
-#include "widgets/brand.h"
+#include "widgets/look.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -16,13 +16,15 @@ TextBox::TextBox(const TextBoxShape &shape, const QString &hintText, QLineEdit *
 {
     setObjectName(shape.objectName);
     setFixedSize(shape.size);
-    QString outline = u"#%1 { border: %2px solid %3; border-radius: %4px;"_s.arg(shape.objectName)
-                          .arg(shape.borderWidth)
-                          .arg(brand::css(shape.border))
-                          .arg(shape.cornerRadius);
-    if (shape.background)
-        outline += u" background: %1;"_s.arg(brand::css(*shape.background));
-    setStyleSheet(outline + u" }"_s);
+    brand::follow(this, [this, shape] {
+        QString outline = u"#%1 { border: %2px solid %3; border-radius: %4px;"_s.arg(shape.objectName)
+                              .arg(shape.borderWidth)
+                              .arg(brand::css(shape.border))
+                              .arg(shape.cornerRadius);
+        if (shape.background)
+            outline += u" background: %1;"_s.arg(brand::css(*shape.background));
+        setStyleSheet(outline + u" }"_s);
+    });
 
     // Plain single-line text without a frame of its own: the box draws the outline. The field
     // keeps the toolkit's selection and context menu.
@@ -33,11 +35,13 @@ TextBox::TextBox(const TextBoxShape &shape, const QString &hintText, QLineEdit *
     _controller->setStyleSheet(
         u"QLineEdit { background: transparent; border: none; lineedit-password-character: 8226; }"_s);
     setObscureText(obscureText);
-    if (shape.textColor) {
-        QPalette palette = _controller->palette();
-        palette.setColor(QPalette::Text, *shape.textColor);
-        palette.setColor(QPalette::PlaceholderText, *shape.textColor);
-        _controller->setPalette(palette);
+    if (const std::optional<brand::Role> textColor = shape.textColor) {
+        brand::follow(_controller, [field = _controller, color = *textColor] {
+            QPalette palette = field->palette();
+            palette.setColor(QPalette::Text, color);
+            palette.setColor(QPalette::PlaceholderText, color);
+            field->setPalette(palette);
+        });
     }
 
     auto *layout = new QHBoxLayout(this);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "widgets/brand.h"
+
 #include <QFrame>
 #include <QMargins>
 #include <QSize>
@@ -13,13 +14,13 @@ class QLineEdit;
 // How a TextBox looks: its outline, its size and where its field lies in it.
 struct TextBoxShape {
     QString objectName; // what style sheets, tests and screen readers know the box by
-    QColor border;      // a brand role
+    brand::Role border;
     int borderWidth = 1;
     int cornerRadius = 15;
     QSize size; // fixed; a screen may narrow the box afterwards
     QMargins fieldMargins;            // between the outline and the field
-    std::optional<QColor> background; // none: the box shows what lies behind it
-    std::optional<QColor> textColor;  // of the typed text and the hint alike; none: the palette's
+    std::optional<brand::Role> background; // none: the box shows what lies behind it
+    std::optional<brand::Role> textColor;  // of the typed text and the hint alike; none: the palette's
 };
 
 // A single-line text box: an outline with rounded corners around a borderless field. The field is

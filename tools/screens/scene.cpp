@@ -24,6 +24,22 @@ std::vector<Scene> registeredScenes()
     return sorted;
 }
 
+PlayedScene playScene(const Scene &scene, QSize windowSize)
+{
+    PlayedScene played;
+    played.client = std::make_unique<UiClient>();
+    played.window = played.client->open(windowSize);
+    if (!played.window)
+        return played;
+    SceneContext context(*played.window, *played.client);
+    scene.run(context);
+    // Layouts that the scene's last step asked for are done before the picture is taken.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    played.picture = played.window->grab().toImage();
+    return played;
+}
+
 SceneContext::SceneContext(MyApp &app, UiClient &client)
     : _app(app)
     , _client(client)

@@ -19,10 +19,12 @@
 
 #include "support/ui_client.h"
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class SceneContext {
@@ -67,3 +69,18 @@ struct Scene {
 
 // Every registered scene, sorted by name.
 std::vector<Scene> registeredScenes();
+
+// The size every scene is shown and pictured at.
+inline constexpr QSize sceneWindowSize(1280, 800);
+
+// A scene played in a client of its own: the window as the scene left it and its picture. The
+// window goes before its client.
+struct PlayedScene {
+    std::unique_ptr<UiClient> client;
+    std::unique_ptr<MyApp> window;
+    QImage picture;
+};
+
+// Plays the scene in a new client whose window has that size; a null window when the window did
+// not show.
+PlayedScene playScene(const Scene &scene, QSize windowSize = sceneWindowSize);

@@ -1,0 +1,41 @@
+#pragma once
+
+// Which of the two looks (widgets/brand.h) is in force, and the widgets that follow it.
+
+#include "widgets/brand.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class HighContrastSetting;
+
+namespace brand {
+
+// Puts a look in force: the application's palette (brand::palette(), or the system's own whole)
+// and the roles' colours. Every follower (below) takes its colours again.
+void setLook(Look look);
+
+// Runs apply now, and again whenever the colours in force change (the look, or the system's
+// palette while the system look is in force), for as long as owner lives. For what a widget keeps
+// once made: style sheets, icons, rich text, a palette of its own. What is painted from the roles
+// in paintEvent needs none of this.
+void follow(QObject *owner, std::function<void()> apply);
+
+} // namespace brand
+
+// Keeps the look in step with the system's high-contrast setting: the system look while it is
+// on, the brand look otherwise. Made before the first window.
+class LookSwitch : public QObject {
+    Q_OBJECT
+
+public:
+    explicit LookSwitch(std::unique_ptr<HighContrastSetting> setting, QObject *parent = nullptr);
+    ~LookSwitch() override;
+
+private:
+    void _apply();
+
+    std::unique_ptr<HighContrastSetting> _setting;
+};
