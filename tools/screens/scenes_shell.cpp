@@ -34,6 +34,9 @@ const SceneRegistration loginTyped(u"login-typed-password-shown"_s, [](SceneCont
 const SceneRegistration loginLoading(u"login-loading"_s, [](SceneContext &scene) {
     typeCredentials(scene);
     scene.backend().enqueue({200, "application/json", R"({"token":"scene-token","email":"gestor@ulovant.com.br"})"});
+    // The answer waits until the scene's client goes, so the login stays under way however long
+    // the picture takes on a busy machine.
+    scene.backend().holdAnswers();
     QTest::mouseClick(scene.find<QPushButton>(u"loginButton"_s), Qt::LeftButton);
 });
 
