@@ -235,6 +235,13 @@ class TestThemeContrast : public QObject {
         return known->second;
     }
 
+    static void _everyScene()
+    {
+        QTest::addColumn<QString>("scene");
+        for (const Scene &scene : registeredScenes())
+            QTest::newRow(qPrintable(scene.name)) << scene.name;
+    }
+
     static void _scenesBySetting(std::initializer_list<QString> settingNames)
     {
         QTest::addColumn<QString>("scene");
@@ -346,12 +353,7 @@ private slots:
     // system's colours, and give them back when it goes off, as if they had been opened so: each
     // text shows on the same background with the same contrast. (Pictures are not compared whole:
     // taking the new colours lays the screen out again, which may move a control by a pixel.)
-    void highContrastSwitchesWhileRunning_data()
-    {
-        QTest::addColumn<QString>("scene");
-        for (const Scene &scene : registeredScenes())
-            QTest::newRow(qPrintable(scene.name)) << scene.name;
-    }
+    void highContrastSwitchesWhileRunning_data() { _everyScene(); }
 
     void highContrastSwitchesWhileRunning()
     {
@@ -370,12 +372,7 @@ private slots:
 
     // With high contrast on, the system changes its palette (another high-contrast theme chosen):
     // the screens already open take the new colours.
-    void systemPaletteChangesWhileHighContrast_data()
-    {
-        QTest::addColumn<QString>("scene");
-        for (const Scene &scene : registeredScenes())
-            QTest::newRow(qPrintable(scene.name)) << scene.name;
-    }
+    void systemPaletteChangesWhileHighContrast_data() { _everyScene(); }
 
     void systemPaletteChangesWhileHighContrast()
     {
