@@ -246,8 +246,8 @@ int main(int argc, char **argv)
     if (sizes.empty())
         sizes = {10'000, 100'000, 1'000'000};
 
-    std::printf("%10s %9s %8s %8s %6s %10s %12s %10s\n", "spaces", "body MB", "floor s", "path s", "ratio",
-                "peak/body", "settled/body", "UI gap ms");
+    std::printf("%10s %9s %8s %8s %6s %10s %12s %10s\n", "spaces", "body MB", "floor s", "path s", "ratio", "peak/body",
+                "settled/body", "UI gap ms");
     int failures = 0;
     for (const int spaces : sizes) {
         QProcess child;
@@ -255,8 +255,9 @@ int main(int argc, char **argv)
         child.start(QString::fromLocal8Bit(argv[0]), {u"--one"_s, QString::number(spaces)});
         double body = 0, floor = 0, path = 0, peak = 0, settled = 0, gap = 0;
         if (!child.waitForFinished(-1) || child.exitCode() != 0
-            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf", &body, &floor,
-                           &path, &peak, &settled, &gap) != 6) {
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf", &body, &floor, &path,
+                           &peak, &settled, &gap)
+                   != 6) {
             std::printf("%10d failed (exit code %d)\n", spaces, child.exitCode());
             ++failures;
             continue;

@@ -67,8 +67,7 @@ const Spaces &spacesOf(int count)
         const QString &type = types[random.bounded(3)];
         if (i > 0)
             spaces.json += ',';
-        spaces.json += u"{\"id\":\"%1\",\"floor\":%2,\"name\":\"%3\",\"isOccupied\":%4,\"type\":\"%5\"}"_s
-                           .arg(id)
+        spaces.json += u"{\"id\":\"%1\",\"floor\":%2,\"name\":\"%3\",\"isOccupied\":%4,\"type\":\"%5\"}"_s.arg(id)
                            .arg(floor)
                            .arg(name, occupied ? u"true"_s : u"false"_s, type)
                            .toStdString();

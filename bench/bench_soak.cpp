@@ -112,10 +112,12 @@ int run(int rounds, double maxGrowthMiB)
         const int loads = client.backend.requestCount(DemoEndpoint::LocationList);
         if (!pickComboEntry(field, large))
             fail(round, "the location could not be chosen");
-        if (!QTest::qWaitFor([&] {
-                return client.backend.requestCount(DemoEndpoint::LocationList) > loads && lista->isVisible()
-                       && lista->tileCount() == spaces && settled();
-            }, waitMs))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return client.backend.requestCount(DemoEndpoint::LocationList) > loads && lista->isVisible()
+                           && lista->tileCount() == spaces && settled();
+                },
+                waitMs))
             fail(round, "the grid did not show the location");
 
         const int updates = client.backend.requestCount(DemoEndpoint::ParkingSpaceUpdate);
@@ -125,9 +127,11 @@ int run(int rounds, double maxGrowthMiB)
                 fail(round, "an edit did not take");
         }
         QTest::mouseClick(screen->findChild<QPushButton *>(u"salvarAlteracoesButton"_s), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] {
-                return client.backend.requestCount(DemoEndpoint::ParkingSpaceUpdate) == updates + 2 && settled();
-            }, waitMs))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return client.backend.requestCount(DemoEndpoint::ParkingSpaceUpdate) == updates + 2 && settled();
+                },
+                waitMs))
             fail(round, "the save did not end");
 
         if (round == reportAt[reports.size()]) {

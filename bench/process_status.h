@@ -47,13 +47,14 @@ inline std::set<std::string> socketsOnLocalPort(int port)
 // own time after its client has gone).
 inline long openDescriptors(int exceptLocalPort = -1)
 {
-    const std::set<std::string> excluded = exceptLocalPort < 0 ? std::set<std::string>() : socketsOnLocalPort(exceptLocalPort);
+    const std::set<std::string> excluded
+        = exceptLocalPort < 0 ? std::set<std::string>() : socketsOnLocalPort(exceptLocalPort);
     long count = -1;
     for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code error;
         const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        const bool serverSocket = target.rfind("socket:[", 0) == 0
-                                  && excluded.count(target.substr(8, target.size() - 9)) != 0;
+        const bool serverSocket
+            = target.rfind("socket:[", 0) == 0 && excluded.count(target.substr(8, target.size() - 9)) != 0;
         if (!serverSocket)
             ++count;
     }

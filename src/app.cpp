@@ -6,8 +6,7 @@
 
 #include <QLocale>
 
-MyApp::MyApp(QWidget *parent)
-    : FrameHost(parent)
+MyApp::MyApp(QWidget *parent) : FrameHost(parent)
 {
     ensureAssets();
     setObjectName(QStringLiteral("myApp"));

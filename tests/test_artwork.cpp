@@ -57,8 +57,7 @@ double unmatchedShare(const QImage &one, const QImage &other, int tolerance)
 
 } // namespace
 
-class ArtworkTest : public QObject
-{
+class ArtworkTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -131,8 +130,8 @@ void ArtworkTest::scalableIconLooksLikeItsPngSize()
     painter.end();
 
     const QString sized = QStringLiteral("%1x%1").arg(size);
-    const QImage png = QImage(_committed + u'/' + appIcon.arg(sized, QStringLiteral("png")))
-                           .convertToFormat(QImage::Format_ARGB32);
+    const QImage png
+        = QImage(_committed + u'/' + appIcon.arg(sized, QStringLiteral("png"))).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(png.size(), rendered.size());
     const double svgOnly = unmatchedShare(rendered, png, 40);
     const double pngOnly = unmatchedShare(png, rendered, 40);

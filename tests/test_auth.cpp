@@ -81,15 +81,15 @@ private slots:
         QTest::addColumn<QString>("failure");
 
         QTest::newRow("both") << "{\"email\":\"a@b.c\",\"token\":\"t\"}"_ba << u"a@b.c"_s << u"t"_s << QString();
-        QTest::newRow("other members ignored") << "{\"id\":3,\"token\":\"t\",\"email\":\"\",\"x\":null}"_ba << u""_s
-                                               << u"t"_s << QString();
+        QTest::newRow("other members ignored")
+            << "{\"id\":3,\"token\":\"t\",\"email\":\"\",\"x\":null}"_ba << u""_s << u"t"_s << QString();
         QTest::newRow("other members beyond 64 bits and beyond a double's range")
             << "{\"id\":100000000000000000000,\"token\":\"t\",\"email\":\"e\",\"n\":[-1e400,{\"m\":1e400}]}"_ba
             << u"e"_s << u"t"_s << QString();
         QTest::newRow("escapes") << "{\"email\":\"jos\\u00e9\",\"token\":\"a\\\"b\"}"_ba << u"josé"_s << u"a\"b"_s
                                  << QString();
-        QTest::newRow("keys written with escapes") << "{\"\\u0065mail\":\"e\",\"tok\\u0065n\":\"t\"}"_ba << u"e"_s
-                                                   << u"t"_s << QString();
+        QTest::newRow("keys written with escapes")
+            << "{\"\\u0065mail\":\"e\",\"tok\\u0065n\":\"t\"}"_ba << u"e"_s << u"t"_s << QString();
         QTest::newRow("no email") << "{\"token\":\"t\"}"_ba << QString() << QString()
                                   << u"Resposta do login: \"email\" está ausente"_s;
         QTest::newRow("no token") << "{\"email\":\"e\"}"_ba << QString() << QString()
@@ -137,10 +137,11 @@ private slots:
         QTest::newRow("untrimmed") << u"  ana@ulovant.com "_s << u" s e "_s
                                    << "{\"email\":\"  ana@ulovant.com \",\"password\":\" s e \"}"_ba;
         QTest::newRow("empty") << u""_s << u""_s << "{\"email\":\"\",\"password\":\"\"}"_ba;
-        QTest::newRow("non-ascii as UTF-8") << u"joão@ulovant.com"_s << u"çé€"_s
-                                            << "{\"email\":\"jo\xC3\xA3o@ulovant.com\",\"password\":\"\xC3\xA7\xC3\xA9\xE2\x82\xAC\"}"_ba;
-        QTest::newRow("quote, backslash, control") << u"a\"b"_s << u"c\\d\ne\t"_s
-                                                   << "{\"email\":\"a\\\"b\",\"password\":\"c\\\\d\\ne\\t\"}"_ba;
+        QTest::newRow("non-ascii as UTF-8")
+            << u"joão@ulovant.com"_s << u"çé€"_s
+            << "{\"email\":\"jo\xC3\xA3o@ulovant.com\",\"password\":\"\xC3\xA7\xC3\xA9\xE2\x82\xAC\"}"_ba;
+        QTest::newRow("quote, backslash, control")
+            << u"a\"b"_s << u"c\\d\ne\t"_s << "{\"email\":\"a\\\"b\",\"password\":\"c\\\\d\\ne\\t\"}"_ba;
     }
     void loginOnTheWire()
     {
@@ -174,29 +175,29 @@ private slots:
         const QByteArray joseUtf8 = "{\"token\":\"tk\",\"email\":\"jos\xC3\xA9\"}"_ba;
         QTest::newRow("utf-8") << std::optional("application/json; charset=utf-8"_ba) << joseUtf8 << u"josé"_s
                                << u"tk"_s;
-        QTest::newRow("UTF-8 in capitals") << std::optional("application/json; charset=UTF-8"_ba) << joseUtf8
-                                           << u"josé"_s << u"tk"_s;
+        QTest::newRow("UTF-8 in capitals")
+            << std::optional("application/json; charset=UTF-8"_ba) << joseUtf8 << u"josé"_s << u"tk"_s;
         QTest::newRow("quoted charset") << std::optional("application/json;charset=\"utf-8\""_ba) << joseUtf8
                                         << u"josé"_s << u"tk"_s;
-        QTest::newRow("no charset: two characters") << std::optional("application/json"_ba) << joseUtf8
-                                                    << u"josÃ©"_s << u"tk"_s;
-        QTest::newRow("no content type: two characters") << std::optional<QByteArray>() << joseUtf8 << u"josÃ©"_s
-                                                         << u"tk"_s;
+        QTest::newRow("no charset: two characters")
+            << std::optional("application/json"_ba) << joseUtf8 << u"josÃ©"_s << u"tk"_s;
+        QTest::newRow("no content type: two characters")
+            << std::optional<QByteArray>() << joseUtf8 << u"josÃ©"_s << u"tk"_s;
         QTest::newRow("latin1") << std::optional("application/json; charset=latin1"_ba)
                                 << "{\"token\":\"tk\",\"email\":\"jos\xE9\"}"_ba << u"josé"_s << u"tk"_s;
-        QTest::newRow("unknown charset reads latin-1") << std::optional("application/json; charset=windows-1252"_ba)
-                                                       << "{\"token\":\"\x80\",\"email\":\"e\"}"_ba << u"e"_s
-                                                       << u"\u0080"_s;
-        QTest::newRow("empty token, more members") << std::optional("application/json; charset=us-ascii"_ba)
-                                                   << "{\"id\":1,\"email\":\"e\",\"token\":\"\",\"roles\":[]}"_ba
-                                                   << u"e"_s << u""_s;
+        QTest::newRow("unknown charset reads latin-1")
+            << std::optional("application/json; charset=windows-1252"_ba) << "{\"token\":\"\x80\",\"email\":\"e\"}"_ba
+            << u"e"_s << u"\u0080"_s;
+        QTest::newRow("empty token, more members")
+            << std::optional("application/json; charset=us-ascii"_ba)
+            << "{\"id\":1,\"email\":\"e\",\"token\":\"\",\"roles\":[]}"_ba << u"e"_s << u""_s;
         QTest::newRow("members nobody reads beyond 64 bits and a double's range")
             << std::optional("application/json"_ba)
             << "{\"id\":-100000000000000000000,\"token\":\"tk\",\"email\":\"e\",\"score\":1e400,\"n\":[18446744073709551616]}"_ba
             << u"e"_s << u"tk"_s;
-        QTest::newRow("keys written with escapes") << std::optional("application/json"_ba)
-                                                   << "{\"\\u0074oken\":\"tk\",\"em\\u0061il\":\"e\"}"_ba << u"e"_s
-                                                   << u"tk"_s;
+        QTest::newRow("keys written with escapes")
+            << std::optional("application/json"_ba) << "{\"\\u0074oken\":\"tk\",\"em\\u0061il\":\"e\"}"_ba << u"e"_s
+            << u"tk"_s;
     }
     void successfulLogin()
     {
@@ -223,42 +224,41 @@ private slots:
 
         const auto json = std::optional("application/json; charset=utf-8"_ba);
         const auto old = std::optional(u"antigo"_s);
-        QTest::newRow("refused with error text")
-            << 401 << json << "{\"error\":\"Credenciais inv\xC3\xA1lidas\"}"_ba
-            << wrap + u"Exception: Credenciais inválidas"_s << old;
-        QTest::newRow("refused without error") << 401 << json << "{}"_ba
-                                               << wrap + u"Exception: Erro desconhecido no login"_s << old;
-        QTest::newRow("refused with null error") << 400 << json << "{\"error\":null}"_ba
-                                                 << wrap + u"Exception: Erro desconhecido no login"_s << old;
+        QTest::newRow("refused with error text") << 401 << json << "{\"error\":\"Credenciais inv\xC3\xA1lidas\"}"_ba
+                                                 << wrap + u"Exception: Credenciais inválidas"_s << old;
+        QTest::newRow("refused without error")
+            << 401 << json << "{}"_ba << wrap + u"Exception: Erro desconhecido no login"_s << old;
+        QTest::newRow("refused with null error")
+            << 400 << json << "{\"error\":null}"_ba << wrap + u"Exception: Erro desconhecido no login"_s << old;
         QTest::newRow("error as a number") << 500 << json << "{\"error\":42}"_ba << wrap + u"Exception: 42"_s << old;
-        QTest::newRow("error with an empty body") << 500 << json << QByteArray()
-                                                  << wrap + u"Resposta não é JSON válido: ..."_s << old;
-        QTest::newRow("error that is not json") << 502 << std::optional("text/html"_ba) << "<h1>Bad gateway</h1>"_ba
-                                                << wrap + u"HTTP 502 Bad Gateway: Resposta não é JSON válido: ..."_s << old;
-        QTest::newRow("error that is an array") << 400 << json << "[\"x\"]"_ba
-                                                << wrap + u"Resposta não é um objeto JSON"_s << old;
-        QTest::newRow("201 with a token stores nothing")
-            << 201 << json << "{\"token\":\"novo\",\"email\":\"e\"}"_ba
-            << wrap + u"Exception: Erro desconhecido no login"_s << old;
+        QTest::newRow("error with an empty body")
+            << 500 << json << QByteArray() << wrap + u"Resposta não é JSON válido: ..."_s << old;
+        QTest::newRow("error that is not json")
+            << 502 << std::optional("text/html"_ba) << "<h1>Bad gateway</h1>"_ba
+            << wrap + u"HTTP 502 Bad Gateway: Resposta não é JSON válido: ..."_s << old;
+        QTest::newRow("error that is an array")
+            << 400 << json << "[\"x\"]"_ba << wrap + u"Resposta não é um objeto JSON"_s << old;
+        QTest::newRow("201 with a token stores nothing") << 201 << json << "{\"token\":\"novo\",\"email\":\"e\"}"_ba
+                                                         << wrap + u"Exception: Erro desconhecido no login"_s << old;
         QTest::newRow("204") << 204 << json << QByteArray() << wrap + u"Resposta não é JSON válido: ..."_s << old;
-        QTest::newRow("200 not json") << 200 << json << "ok"_ba << wrap + u"Resposta não é JSON válido: ..."_s
-                                      << old;
+        QTest::newRow("200 not json") << 200 << json << "ok"_ba << wrap + u"Resposta não é JSON válido: ..."_s << old;
         QTest::newRow("200 array") << 200 << json << "[{\"token\":\"novo\"}]"_ba
                                    << wrap + u"Resposta não é um objeto JSON"_s << old;
         QTest::newRow("200 null") << 200 << json << "null"_ba << wrap + u"Resposta não é um objeto JSON"_s << old;
-        QTest::newRow("200 without token stores nothing") << 200 << json << "{\"email\":\"e\"}"_ba
-                                                          << wrap + u"Resposta do login: \"token\" está ausente"_s << old;
-        QTest::newRow("200 with a number token") << 200 << json << "{\"token\":7,\"email\":\"e\"}"_ba
-                                                 << wrap + u"Resposta do login: \"token\" deve ser um texto, não 7"_s << old;
-        QTest::newRow("200 with a null token") << 200 << json << "{\"token\":null,\"email\":\"e\"}"_ba
-                                               << wrap + u"Resposta do login: \"token\" deve ser um texto, não null"_s << old;
+        QTest::newRow("200 without token stores nothing")
+            << 200 << json << "{\"email\":\"e\"}"_ba << wrap + u"Resposta do login: \"token\" está ausente"_s << old;
+        QTest::newRow("200 with a number token")
+            << 200 << json << "{\"token\":7,\"email\":\"e\"}"_ba
+            << wrap + u"Resposta do login: \"token\" deve ser um texto, não 7"_s << old;
+        QTest::newRow("200 with a null token")
+            << 200 << json << "{\"token\":null,\"email\":\"e\"}"_ba
+            << wrap + u"Resposta do login: \"token\" deve ser um texto, não null"_s << old;
         QTest::newRow("200 without email keeps the new token")
             << 200 << json << "{\"token\":\"novo\"}"_ba << wrap + u"Resposta do login: \"email\" está ausente"_s
             << std::optional(u"novo"_s);
         QTest::newRow("200 with a number email keeps the new token")
             << 200 << json << "{\"token\":\"novo\",\"email\":5}"_ba
-            << wrap + u"Resposta do login: \"email\" deve ser um texto, não 5"_s
-            << std::optional(u"novo"_s);
+            << wrap + u"Resposta do login: \"email\" deve ser um texto, não 5"_s << std::optional(u"novo"_s);
         QTest::newRow("200 with the token twice stores nothing")
             << 200 << json << "{\"token\":\"a\",\"email\":\"e\",\"t\\u006fken\":\"b\"}"_ba
             << wrap + u"Resposta do login: \"token\" aparece mais de uma vez"_s << old;
@@ -268,19 +268,19 @@ private slots:
         QTest::newRow("200 with a malformed number nobody reads stores nothing")
             << 200 << json << "{\"token\":\"novo\",\"email\":\"e\",\"n\":01}"_ba
             << wrap + u"Resposta não é JSON válido: ..."_s << old;
-        QTest::newRow("error written with escapes") << 401 << json << "{\"\\u0065rror\":\"Negado\"}"_ba
-                                                    << wrap + u"Exception: Negado"_s << old;
+        QTest::newRow("error written with escapes")
+            << 401 << json << "{\"\\u0065rror\":\"Negado\"}"_ba << wrap + u"Exception: Negado"_s << old;
         QTest::newRow("error beside numbers beyond 64 bits and a double's range")
             << 401 << json << "{\"code\":100000000000000000000,\"error\":\"Negado\",\"t\":[1e400]}"_ba
             << wrap + u"Exception: Negado"_s << old;
-        QTest::newRow("error as a number beyond a double's range") << 500 << json << "{\"error\":-1e400}"_ba
-                                                                   << wrap + u"Exception: -1e400"_s << old;
+        QTest::newRow("error as a number beyond a double's range")
+            << 500 << json << "{\"error\":-1e400}"_ba << wrap + u"Exception: -1e400"_s << old;
         QTest::newRow("error twice") << 401 << json << "{\"error\":\"a\",\"error\":\"b\"}"_ba
                                      << wrap + u"Resposta de erro: \"error\" aparece mais de uma vez"_s << old;
         QTest::newRow("ascii with a byte above 127")
             << 200 << std::optional("application/json; charset=US-ASCII"_ba)
-            << "{\"token\":\"n\xE9\",\"email\":\"e\"}"_ba << wrap + u"Corpo da resposta em US-ASCII contém o byte 0xe9, acima de 127"_s
-            << old;
+            << "{\"token\":\"n\xE9\",\"email\":\"e\"}"_ba
+            << wrap + u"Corpo da resposta em US-ASCII contém o byte 0xe9, acima de 127"_s << old;
         QTest::newRow("malformed utf-8") << 200 << json << "{\"token\":\"n\xE9\",\"email\":\"e\"}"_ba
                                          << wrap + u"Corpo da resposta não é UTF-8 válido"_s << old;
         QTest::newRow("content type that does not parse")
@@ -372,7 +372,8 @@ private slots:
         const auto outcome = waitForTask(service.login(u" e "_s, u""_s));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
         QCOMPARE(storedToken(), std::optional(u"tk1"_s));
-        QCOMPARE(QByteArray::fromStdString(_backend->requests().front().body), "{\"email\":\" e \",\"password\":\"\"}"_ba);
+        QCOMPARE(QByteArray::fromStdString(_backend->requests().front().body),
+                 "{\"email\":\" e \",\"password\":\"\"}"_ba);
     }
 
     // Every call has its own client: no connection is shared, and overlapping logins each end.

@@ -86,7 +86,8 @@ QCoro::Task<BackendAnswer> authenticatedCall(StorageService &storage, BackendEnd
 {
     QCoro::Task<QString> reading = requireToken(storage);
     const QString token = co_await std::move(reading);
-    QCoro::Task<BackendAnswer> call = wrapCommunicationFailures(callEndpoint(std::move(endpoint), std::move(url), std::move(body), token));
+    QCoro::Task<BackendAnswer> call
+        = wrapCommunicationFailures(callEndpoint(std::move(endpoint), std::move(url), std::move(body), token));
     co_return co_await std::move(call);
 }
 
@@ -100,10 +101,7 @@ class TestBackendCall : public QObject {
 
     std::unique_ptr<backend_sim::ScriptedBackend> _backend;
 
-    QUrl backendUrl(const QString &path) const
-    {
-        return joinUrl(QString::fromStdString(_backend->baseUrl()), path);
-    }
+    QUrl backendUrl(const QString &path) const { return joinUrl(QString::fromStdString(_backend->baseUrl()), path); }
 
 private slots:
     void initTestCase()
@@ -121,24 +119,50 @@ private slots:
         QTest::addColumn<QByteArray>("subtype");
         QTest::addColumn<QByteArray>("charset");
 
-        QTest::newRow("bare") << "application/json"_ba << "application"_ba << "json"_ba << QByteArray();
-        QTest::newRow("token value") << "text/plain;charset=UTF-8"_ba << "text"_ba << "plain"_ba << "UTF-8"_ba;
-        QTest::newRow("whitespace around ; and the whole")
-            << " \tapplication/json ; charset=utf-8 ;\tq=1 "_ba << "application"_ba << "json"_ba << "utf-8"_ba;
-        QTest::newRow("name in capitals") << "application/json; CharSet=latin1"_ba << "application"_ba << "json"_ba
+        QTest::newRow("bare") << "application/json"_ba
+                              << "application"_ba
+                              << "json"_ba << QByteArray();
+        QTest::newRow("token value") << "text/plain;charset=UTF-8"_ba
+                                     << "text"_ba
+                                     << "plain"_ba
+                                     << "UTF-8"_ba;
+        QTest::newRow("whitespace around ; and the whole") << " \tapplication/json ; charset=utf-8 ;\tq=1 "_ba
+                                                           << "application"_ba
+                                                           << "json"_ba
+                                                           << "utf-8"_ba;
+        QTest::newRow("name in capitals") << "application/json; CharSet=latin1"_ba
+                                          << "application"_ba
+                                          << "json"_ba
                                           << "latin1"_ba;
-        QTest::newRow("quoted value") << "application/json; charset=\"utf-8\""_ba << "application"_ba << "json"_ba
+        QTest::newRow("quoted value") << "application/json; charset=\"utf-8\""_ba
+                                      << "application"_ba
+                                      << "json"_ba
                                       << "utf-8"_ba;
-        QTest::newRow("quoted with escapes and separators")
-            << "a/b; charset=\"u\\\"t;f=8\\\\\""_ba << "a"_ba << "b"_ba << "u\"t;f=8\\"_ba;
-        QTest::newRow("quoted empty") << "a/b; charset=\"\""_ba << "a"_ba << "b"_ba << ""_ba;
-        QTest::newRow("first charset counts") << "a/b; charset=us-ascii; charset=utf-8"_ba << "a"_ba << "b"_ba
+        QTest::newRow("quoted with escapes and separators") << "a/b; charset=\"u\\\"t;f=8\\\\\""_ba
+                                                            << "a"_ba
+                                                            << "b"_ba
+                                                            << "u\"t;f=8\\"_ba;
+        QTest::newRow("quoted empty") << "a/b; charset=\"\""_ba
+                                      << "a"_ba
+                                      << "b"_ba
+                                      << ""_ba;
+        QTest::newRow("first charset counts") << "a/b; charset=us-ascii; charset=utf-8"_ba
+                                              << "a"_ba
+                                              << "b"_ba
                                               << "us-ascii"_ba;
-        QTest::newRow("empty parameters skipped") << "a/b;;charset=l1;"_ba << "a"_ba << "b"_ba << "l1"_ba;
-        QTest::newRow("other parameters only") << "a/b; boundary=x"_ba << "a"_ba << "b"_ba << QByteArray();
+        QTest::newRow("empty parameters skipped") << "a/b;;charset=l1;"_ba
+                                                  << "a"_ba
+                                                  << "b"_ba
+                                                  << "l1"_ba;
+        QTest::newRow("other parameters only") << "a/b; boundary=x"_ba
+                                               << "a"_ba
+                                               << "b"_ba << QByteArray();
         QTest::newRow("token characters") << "application/vnd.api+json; x-y_z=!#$%&'*+-.^_`|~09"_ba
-                                          << "application"_ba << "vnd.api+json"_ba << QByteArray();
-        QTest::newRow("obs-text in quotes") << "a/b; title=\"\xE9t\xE9\"; charset=cp819"_ba << "a"_ba << "b"_ba
+                                          << "application"_ba
+                                          << "vnd.api+json"_ba << QByteArray();
+        QTest::newRow("obs-text in quotes") << "a/b; title=\"\xE9t\xE9\"; charset=cp819"_ba
+                                            << "a"_ba
+                                            << "b"_ba
                                             << "cp819"_ba;
     }
     void mediaTypeParses()
@@ -197,16 +221,16 @@ private slots:
 
         for (const char *name : {"utf-8", "csutf8", "UTF-8", "CsUtf8"})
             QTest::newRow(name) << QByteArray(name) << BodyCharset::Utf8;
-        for (const char *name : {"us-ascii", "us", "ascii", "iso-ir-6", "ansi_x3.4-1968", "ansi_x3.4-1986",
-                                 "iso_646.irv:1991", "iso646-us", "ibm367", "cp367", "csascii", "US-ASCII",
-                                 "ANSI_X3.4-1968", "IBM367"})
+        for (const char *name :
+             {"us-ascii", "us", "ascii", "iso-ir-6", "ansi_x3.4-1968", "ansi_x3.4-1986", "iso_646.irv:1991",
+              "iso646-us", "ibm367", "cp367", "csascii", "US-ASCII", "ANSI_X3.4-1968", "IBM367"})
             QTest::newRow(name) << QByteArray(name) << BodyCharset::UsAscii;
-        for (const char *name : {"iso-8859-1", "iso_8859-1", "iso_8859-1:1987", "iso-ir-100", "latin1", "l1",
-                                 "ibm819", "cp819", "csisolatin1", "ISO-8859-1", "Latin1"})
+        for (const char *name : {"iso-8859-1", "iso_8859-1", "iso_8859-1:1987", "iso-ir-100", "latin1", "l1", "ibm819",
+                                 "cp819", "csisolatin1", "ISO-8859-1", "Latin1"})
             QTest::newRow(name) << QByteArray(name) << BodyCharset::Iso88591;
         for (const char *name : {"utf8", "utf-16", "windows-1252", "", "utf-8 ", "us-ascii2", "ascii7"})
-            QTest::newRow(qPrintable(u"unknown '%1'"_s.arg(QLatin1StringView(name)))) << QByteArray(name)
-                                                                                  << BodyCharset::Iso88591;
+            QTest::newRow(qPrintable(u"unknown '%1'"_s.arg(QLatin1StringView(name))))
+                << QByteArray(name) << BodyCharset::Iso88591;
     }
     void charsetNames()
     {
@@ -223,8 +247,7 @@ private slots:
         QTest::newRow("no header") << std::optional<QByteArray>() << BodyCharset::Iso88591;
         QTest::newRow("no charset") << std::optional("application/json"_ba) << BodyCharset::Iso88591;
         QTest::newRow("utf-8") << std::optional("application/json; charset=utf-8"_ba) << BodyCharset::Utf8;
-        QTest::newRow("UTF-8 in capitals") << std::optional("application/json; CHARSET=UTF-8"_ba)
-                                           << BodyCharset::Utf8;
+        QTest::newRow("UTF-8 in capitals") << std::optional("application/json; CHARSET=UTF-8"_ba) << BodyCharset::Utf8;
         QTest::newRow("quoted") << std::optional("application/json; charset=\"utf-8\""_ba) << BodyCharset::Utf8;
         QTest::newRow("ascii") << std::optional("text/plain; charset=ascii"_ba) << BodyCharset::UsAscii;
         QTest::newRow("unknown name") << std::optional("text/plain; charset=utf-16"_ba) << BodyCharset::Iso88591;
@@ -250,10 +273,9 @@ private slots:
         QTest::newRow("utf-8 overlong") << "\xC0\xAF"_ba << BodyCharset::Utf8 << QString();
         QTest::newRow("utf-8 surrogate") << "\xED\xA0\x80"_ba << BodyCharset::Utf8 << QString();
         QTest::newRow("utf-8 latin-1 byte") << "caf\xE9"_ba << BodyCharset::Utf8 << QString();
-        QTest::newRow("latin-1 utf-8 bytes become two characters") << "\xC3\xA9"_ba << BodyCharset::Iso88591
-                                                                   << u"Ã©"_s;
-        QTest::newRow("latin-1 every high byte") << "\x80\xA0\xE9\xFF"_ba << BodyCharset::Iso88591
-                                                 << u"\u0080\u00A0é\u00FF"_s;
+        QTest::newRow("latin-1 utf-8 bytes become two characters") << "\xC3\xA9"_ba << BodyCharset::Iso88591 << u"Ã©"_s;
+        QTest::newRow("latin-1 every high byte")
+            << "\x80\xA0\xE9\xFF"_ba << BodyCharset::Iso88591 << u"\u0080\u00A0é\u00FF"_s;
         QTest::newRow("latin-1 ascii only") << "{\"a\":1}"_ba << BodyCharset::Iso88591 << u"{\"a\":1}"_s;
         QTest::newRow("ascii") << "{\"a\":\"b\"}"_ba << BodyCharset::UsAscii << u"{\"a\":\"b\"}"_s;
         QTest::newRow("ascii byte 127") << "\x7F"_ba << BodyCharset::UsAscii << u"\u007F"_s;
@@ -298,23 +320,26 @@ private slots:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("spareCapacity");
-        QTest::addColumn<QString>("text");    // null: a CharsetError
+        QTest::addColumn<QString>("text"); // null: a CharsetError
         QTest::addColumn<bool>("inPlace");
 
         const QByteArray json = "{\"nome\":\"Jos\xC3\xA9\"}"_ba;
         const QString jsonText = u"{\"nome\":\"José\"}"_s;
         QTest::newRow("utf-8 with room") << "application/json; charset=utf-8"_ba << json << true << jsonText << true;
-        QTest::newRow("utf-8 without room") << "application/json; charset=utf-8"_ba << json << false << jsonText << false;
-        QTest::newRow("ascii with room") << "application/json; charset=us-ascii"_ba << "[1]"_ba << true << u"[1]"_s << true;
-        QTest::newRow("latin-1 ascii only with room") << "application/json"_ba << "[1]"_ba << true << u"[1]"_s << true;
-        QTest::newRow("latin-1 high byte with room") << "application/json"_ba << "\"\xE9\""_ba << true << u"\"é\""_s
-                                                     << false;
-        QTest::newRow("malformed utf-8 with room") << "application/json; charset=utf-8"_ba << "\"\xE9\""_ba << true
-                                                   << QString() << false;
-        QTest::newRow("ascii above 127 with room") << "application/json; charset=us-ascii"_ba << "\"\xE9\""_ba
-                                                   << true << QString() << false;
-        QTest::newRow("utf-8 front removed, room counted from the allocation") << "application/json; charset=utf-8"_ba
-                                                                              << json << false << jsonText << false;
+        QTest::newRow("utf-8 without room")
+            << "application/json; charset=utf-8"_ba << json << false << jsonText << false;
+        QTest::newRow("ascii with room") << "application/json; charset=us-ascii"_ba
+                                         << "[1]"_ba << true << u"[1]"_s << true;
+        QTest::newRow("latin-1 ascii only with room") << "application/json"_ba
+                                                      << "[1]"_ba << true << u"[1]"_s << true;
+        QTest::newRow("latin-1 high byte with room") << "application/json"_ba
+                                                     << "\"\xE9\""_ba << true << u"\"é\""_s << false;
+        QTest::newRow("malformed utf-8 with room") << "application/json; charset=utf-8"_ba
+                                                   << "\"\xE9\""_ba << true << QString() << false;
+        QTest::newRow("ascii above 127 with room") << "application/json; charset=us-ascii"_ba
+                                                   << "\"\xE9\""_ba << true << QString() << false;
+        QTest::newRow("utf-8 front removed, room counted from the allocation")
+            << "application/json; charset=utf-8"_ba << json << false << jsonText << false;
     }
     void paddedBodyText()
     {
@@ -365,12 +390,14 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("kind");
 
-        QTest::newRow("header does not parse") << "application json"_ba << "{}"_ba << u"mediaType"_s;
-        QTest::newRow("empty header") << ""_ba << "{}"_ba << u"mediaType"_s;
-        QTest::newRow("ascii above 127") << "application/json; charset=us-ascii"_ba << "{\"a\":\"\xE9\"}"_ba
-                                         << u"charset"_s;
-        QTest::newRow("malformed utf-8") << "application/json; charset=utf-8"_ba << "{\"a\":\"\xE9\"}"_ba
-                                         << u"charset"_s;
+        QTest::newRow("header does not parse") << "application json"_ba
+                                               << "{}"_ba << u"mediaType"_s;
+        QTest::newRow("empty header") << ""_ba
+                                      << "{}"_ba << u"mediaType"_s;
+        QTest::newRow("ascii above 127") << "application/json; charset=us-ascii"_ba
+                                         << "{\"a\":\"\xE9\"}"_ba << u"charset"_s;
+        QTest::newRow("malformed utf-8") << "application/json; charset=utf-8"_ba
+                                         << "{\"a\":\"\xE9\"}"_ba << u"charset"_s;
     }
     void bodyTextFailures()
     {
@@ -393,50 +420,50 @@ private slots:
         const QByteArray json = "application/json; charset=utf-8"_ba;
         QTest::newRow("error text") << json << "{\"error\":\"Senha inválida\"}"_ba << false << u"app"_s
                                     << u"Exception: Senha inválida"_s;
-        QTest::newRow("error text with prefix") << json << "{\"error\":\"sem acesso\"}"_ba << true << u"app"_s
-                                                << u"Exception: Erro ao obter: sem acesso"_s;
-        QTest::newRow("escapes resolved") << json << "{\"error\":\"a\\\"b\\u00e9\\n\"}"_ba << false << u"app"_s
-                                          << u"Exception: a\"bé\n"_s;
-        QTest::newRow("empty error text") << json << "{\"error\":\"\"}"_ba << false << u"app"_s
-                                          << u"Exception: "_s;
+        QTest::newRow("error text with prefix")
+            << json << "{\"error\":\"sem acesso\"}"_ba << true << u"app"_s << u"Exception: Erro ao obter: sem acesso"_s;
+        QTest::newRow("escapes resolved")
+            << json << "{\"error\":\"a\\\"b\\u00e9\\n\"}"_ba << false << u"app"_s << u"Exception: a\"bé\n"_s;
+        QTest::newRow("empty error text") << json << "{\"error\":\"\"}"_ba << false << u"app"_s << u"Exception: "_s;
         QTest::newRow("absent") << json << "{\"message\":\"x\"}"_ba << false << u"app"_s
                                 << u"Exception: Erro desconhecido no login"_s;
         QTest::newRow("null") << json << "{\"error\":null}"_ba << false << u"app"_s
                               << u"Exception: Erro desconhecido no login"_s;
-        QTest::newRow("null with prefix") << json << "{\"error\":null}"_ba << true << u"app"_s
-                                          << u"Exception: Erro ao obter: Erro desconhecido"_s;
+        QTest::newRow("null with prefix")
+            << json << "{\"error\":null}"_ba << true << u"app"_s << u"Exception: Erro ao obter: Erro desconhecido"_s;
         QTest::newRow("twice") << json << "{\"error\":\"um\",\"error\":\"dois\"}"_ba << false << u"conversion"_s
                                << u"Resposta de erro: \"error\" aparece mais de uma vez"_s;
-        QTest::newRow("leading zeros are not json") << json << "{\"error\": 0042 }"_ba << false << u"json"_s
-                                                    << QString();
-        QTest::newRow("number as written") << json << "{\"error\": -1.50e+3 ,\"b\":1}"_ba << false << u"app"_s
-                                           << u"Exception: -1.50e+3"_s;
+        QTest::newRow("leading zeros are not json")
+            << json << "{\"error\": 0042 }"_ba << false << u"json"_s << QString();
+        QTest::newRow("number as written")
+            << json << "{\"error\": -1.50e+3 ,\"b\":1}"_ba << false << u"app"_s << u"Exception: -1.50e+3"_s;
         QTest::newRow("largest integer as written") << json << "{\"error\":18446744073709551615}"_ba << false
                                                     << u"app"_s << u"Exception: 18446744073709551615"_s;
-        QTest::newRow("minus zero as written") << json << "{\"error\":-0.0}"_ba << false << u"app"_s
-                                               << u"Exception: -0.0"_s;
+        QTest::newRow("minus zero as written")
+            << json << "{\"error\":-0.0}"_ba << false << u"app"_s << u"Exception: -0.0"_s;
         QTest::newRow("true") << json << "{\"error\":true}"_ba << false << u"app"_s << u"Exception: true"_s;
         QTest::newRow("false") << json << "{\"error\" : false\n}"_ba << false << u"app"_s << u"Exception: false"_s;
-        QTest::newRow("object compact") << json << "{\"error\": { \"code\" : 7, \"msg\" : \"a b\\\" c\" } }"_ba
-                                        << true << u"app"_s << u"Exception: Erro ao obter: {\"code\":7,\"msg\":\"a b\\\" c\"}"_s;
+        QTest::newRow("object compact") << json << "{\"error\": { \"code\" : 7, \"msg\" : \"a b\\\" c\" } }"_ba << true
+                                        << u"app"_s
+                                        << u"Exception: Erro ao obter: {\"code\":7,\"msg\":\"a b\\\" c\"}"_s;
         QTest::newRow("array compact") << json << "{\"error\":[ 1 , \"x y\" , null ]}"_ba << false << u"app"_s
                                        << u"Exception: [1,\"x y\",null]"_s;
         QTest::newRow("empty body") << json << QByteArray() << false << u"json"_s << QString();
         QTest::newRow("not json") << json << "<html>erro</html>"_ba << false << u"json"_s << QString();
         QTest::newRow("object cut short") << json << "{\"error\":\"x\""_ba << false << u"json"_s << QString();
-        QTest::newRow("bad json after the member") << json << "{\"error\":\"x\",\"a\":[1,}"_ba << false << u"json"_s
-                                                   << QString();
+        QTest::newRow("bad json after the member")
+            << json << "{\"error\":\"x\",\"a\":[1,}"_ba << false << u"json"_s << QString();
         QTest::newRow("trailing junk") << json << "{\"error\":\"x\"} {}"_ba << false << u"json"_s << QString();
         QTest::newRow("array") << json << "[{\"error\":\"x\"}]"_ba << false << u"conversion"_s << QString();
         QTest::newRow("number") << json << "401"_ba << false << u"conversion"_s << QString();
         QTest::newRow("null document") << json << "null"_ba << false << u"conversion"_s << QString();
         QTest::newRow("string document") << json << "\"erro\""_ba << false << u"conversion"_s << QString();
-        QTest::newRow("no header reads latin-1") << QByteArray() << "{\"error\":\"\xC3\xA9\"}"_ba << false
-                                                 << u"app"_s << u"Exception: Ã©"_s;
-        QTest::newRow("header does not parse") << "json"_ba << "{\"error\":\"x\"}"_ba << false << u"mediaType"_s
-                                               << QString();
-        QTest::newRow("ascii above 127") << "application/json; charset=us-ascii"_ba << "{\"error\":\"\xE9\"}"_ba
-                                         << false << u"charset"_s << QString();
+        QTest::newRow("no header reads latin-1")
+            << QByteArray() << "{\"error\":\"\xC3\xA9\"}"_ba << false << u"app"_s << u"Exception: Ã©"_s;
+        QTest::newRow("header does not parse") << "json"_ba
+                                               << "{\"error\":\"x\"}"_ba << false << u"mediaType"_s << QString();
+        QTest::newRow("ascii above 127") << "application/json; charset=us-ascii"_ba
+                                         << "{\"error\":\"\xE9\"}"_ba << false << u"charset"_s << QString();
         QTest::newRow("too deep") << json << QByteArray(5000, '[') + QByteArray(5000, ']') << false << u"json"_s
                                   << QString();
     }
@@ -448,8 +475,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, text);
 
-        const BackendAnswer answer =
-            answerOf(401, contentType.isNull() ? std::nullopt : std::optional(contentType), body);
+        const BackendAnswer answer
+            = answerOf(401, contentType.isNull() ? std::nullopt : std::optional(contentType), body);
         const auto failure = failureOf([&] { throwErrorAnswer(answer, withPrefix ? prefixed : loginLike); });
         QVERIFY(failure);
         QCOMPARE(kindOf(failure), kind);
@@ -480,7 +507,8 @@ private slots:
         answer.reason = reason;
         const auto failure = failureOf([&] { throwErrorAnswer(answer, loginLike); });
         QCOMPARE(kindOf(failure), u"json"_s);
-        QVERIFY2(textForm(failure).startsWith(named + u": Resposta não é JSON válido: "_s), qPrintable(textForm(failure)));
+        QVERIFY2(textForm(failure).startsWith(named + u": Resposta não é JSON válido: "_s),
+                 qPrintable(textForm(failure)));
     }
 
     void notJsonTextForm()
@@ -491,9 +519,7 @@ private slots:
 
     void communicationFailureWrapsTextForm()
     {
-        const auto wrap = [](auto failure) {
-            return communicationFailure(std::make_exception_ptr(failure)).message();
-        };
+        const auto wrap = [](auto failure) { return communicationFailure(std::make_exception_ptr(failure)).message(); };
         QCOMPARE(wrap(AppException(u"Senha inválida"_s)),
                  u"Erro na comunicação com a API: Exception: Senha inválida"_s);
         QCOMPARE(wrap(TransportError(u"Connection refused"_s)), u"Erro na comunicação com a API: Connection refused"_s);
@@ -570,8 +596,8 @@ private slots:
                                          << std::optional(u"eyJ.abc-_~+/="_s) << u"Bearer eyJ.abc-_~+/="_s;
         QTest::newRow("PATCH with query") << "PATCH"_ba << u"/ParkingSpace?id=a%26b%3Dc"_s << "{\"floor\":1}"_ba
                                           << std::optional(u"t"_s) << u"Bearer t"_s;
-        QTest::newRow("token with inner spaces") << "POST"_ba << u"/Location/list"_s << "{}"_ba
-                                                 << std::optional(u"a  b"_s) << u"Bearer a  b"_s;
+        QTest::newRow("token with inner spaces")
+            << "POST"_ba << u"/Location/list"_s << "{}"_ba << std::optional(u"a  b"_s) << u"Bearer a  b"_s;
         QTest::newRow("non-ascii body") << "PUT"_ba << u"/Login"_s << "{\"email\":\"jo\xC3\xA3o\"}"_ba
                                         << std::optional<QString>() << QString();
     }
@@ -598,8 +624,9 @@ private slots:
         QCOMPARE(headerOf(request, "Content-Length"), std::optional(QString::number(body.size())));
         QCOMPARE(QByteArray::fromStdString(request.body), body);
         // Only what the HTTP client adds by itself goes out beside our two headers.
-        const QStringList qtOwn{u"host"_s, u"content-length"_s, u"connection"_s, u"accept-encoding"_s,
-                                u"accept-language"_s, u"user-agent"_s, u"content-type"_s, u"authorization"_s};
+        const QStringList qtOwn{
+            u"host"_s,       u"content-length"_s, u"connection"_s,   u"accept-encoding"_s, u"accept-language"_s,
+            u"user-agent"_s, u"content-type"_s,   u"authorization"_s};
         for (const auto &[name, value] : request.headers)
             QVERIFY2(qtOwn.contains(QString::fromStdString(name).toLower()), name.c_str());
         QVERIFY(!request.header("Accept"));
@@ -617,8 +644,8 @@ private slots:
         QTest::newRow("201 empty") << 201 << std::optional<QByteArray>() << QByteArray();
         QTest::newRow("204") << 204 << std::optional<QByteArray>() << QByteArray();
         QTest::newRow("400") << 400 << std::optional("application/json"_ba) << "{\"error\":\"x\"}"_ba;
-        QTest::newRow("401 without challenge") << 401 << std::optional("application/json"_ba)
-                                               << "{\"error\":\"Token inválido\"}"_ba;
+        QTest::newRow("401 without challenge")
+            << 401 << std::optional("application/json"_ba) << "{\"error\":\"Token inválido\"}"_ba;
         QTest::newRow("403") << 403 << std::optional("text/plain"_ba) << "proibido"_ba;
         QTest::newRow("404") << 404 << std::optional("application/json"_ba) << "{\"error\":null}"_ba;
         QTest::newRow("409") << 409 << std::optional("application/json"_ba) << "{}"_ba;
@@ -642,8 +669,8 @@ private slots:
         QFETCH(std::optional<QByteArray>, contentType);
         QFETCH(QByteArray, body);
 
-        _backend->enqueue({status, contentType ? std::optional(contentType->toStdString()) : std::nullopt,
-                           body.toStdString()});
+        _backend->enqueue(
+            {status, contentType ? std::optional(contentType->toStdString()) : std::nullopt, body.toStdString()});
         // Within limits that any of the bodies fits.
         const AnswerLimit limit{200, 64 * 1024 * 1024, 64 * 1024 * 1024};
         const auto outcome = waitForTask(sendRequest("POST", backendUrl(u"/Location/list"_s), "{}", u"t"_s, limit));
@@ -732,7 +759,8 @@ private slots:
         QTest::newRow("token") << std::optional(u"abc"_s) << "\r\nAuthorization: Bearer abc\r\n"_ba;
         QTest::newRow("empty token") << std::optional(u""_s) << "\r\nAuthorization: Bearer \r\n"_ba;
         QTest::newRow("spaces kept") << std::optional(u" a "_s) << "\r\nAuthorization: Bearer  a \r\n"_ba;
-        QTest::newRow("non-ascii as UTF-8") << std::optional(u"ção"_s) << "\r\nAuthorization: Bearer \xC3\xA7\xC3\xA3o\r\n"_ba;
+        QTest::newRow("non-ascii as UTF-8")
+            << std::optional(u"ção"_s) << "\r\nAuthorization: Bearer \xC3\xA7\xC3\xA3o\r\n"_ba;
         QTest::newRow("no token") << std::optional<QString>() << QByteArray();
     }
     void authorizationBytes()
@@ -740,7 +768,8 @@ private slots:
         QFETCH(std::optional<QString>, token);
         QFETCH(QByteArray, line);
 
-        FaultServer server(FaultServer::Transport::Plain, httpAnswer("HTTP/1.1 200 OK", "Content-Type: application/json\r\n", "{}"));
+        FaultServer server(FaultServer::Transport::Plain,
+                           httpAnswer("HTTP/1.1 200 OK", "Content-Type: application/json\r\n", "{}"));
         const auto outcome = waitForTask(sendRequest("PUT", joinUrl(server.baseUrl(), u"/Login"_s), "{}", token));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
         QCOMPARE(server.requests().size(), 1);
@@ -776,7 +805,8 @@ private slots:
     {
         QFETCH(QString, token);
         _backend->enqueue({200, "application/json", "[]"});
-        const auto outcome = waitForTask(wrapCommunicationFailures(callEndpoint(prefixed, backendUrl(u"/Location/list"_s), "{}", token)));
+        const auto outcome = waitForTask(
+            wrapCommunicationFailures(callEndpoint(prefixed, backendUrl(u"/Location/list"_s), "{}", token)));
         QVERIFY(outcome.finished);
         QVERIFY(outcome.failureText().startsWith(u"Exception: Erro na comunicação com a API: "_s));
         QVERIFY(!outcome.failureText().contains(u"abc"_s));
@@ -828,7 +858,8 @@ private slots:
 
         const QByteArray error = "{\"error\":\"Token expirado\"}"_ba;
         QTest::newRow("401 Basic challenge keeps its body")
-            << httpAnswer("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic realm=\"api\"\r\n", error) << 401 << error;
+            << httpAnswer("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic realm=\"api\"\r\n", error) << 401
+            << error;
         QTest::newRow("401 Digest challenge keeps its body")
             << httpAnswer("HTTP/1.1 401 Unauthorized",
                           "WWW-Authenticate: Digest realm=\"api\", nonce=\"abc\", qop=\"auth\"\r\n", error)
@@ -836,14 +867,16 @@ private slots:
         QTest::newRow("401 Bearer challenge keeps its body")
             << httpAnswer("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Bearer error=\"invalid_token\"\r\n", error)
             << 401 << error;
-        QTest::newRow("407 without a proxy") << httpAnswer("HTTP/1.1 407 Proxy Authentication Required", "", error)
-                                             << 407 << error;
+        QTest::newRow("407 without a proxy")
+            << httpAnswer("HTTP/1.1 407 Proxy Authentication Required", "", error) << 407 << error;
         QTest::newRow("unknown status") << httpAnswer("HTTP/1.1 599 Whatever", "", "{}") << 599 << "{}"_ba;
-        QTest::newRow("chunked") << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n{\"a\r\n4\r\n\":1}\r\n0\r\n\r\n"_ba
-                                 << 200 << "{\"a\":1}"_ba;
-        QTest::newRow("body until close") << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"a\":2}"_ba << 200
-                                          << "{\"a\":2}"_ba;
-        QTest::newRow("body cut short") << "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"a\":"_ba << 0 << QByteArray();
+        QTest::newRow("chunked")
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n{\"a\r\n4\r\n\":1}\r\n0\r\n\r\n"_ba << 200
+            << "{\"a\":1}"_ba;
+        QTest::newRow("body until close")
+            << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"a\":2}"_ba << 200 << "{\"a\":2}"_ba;
+        QTest::newRow("body cut short") << "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"a\":"_ba << 0
+                                        << QByteArray();
         QTest::newRow("headers cut short") << "HTTP/1.1 200 OK\r\nContent-Le"_ba << 0 << QByteArray();
         QTest::newRow("broken chunk") << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n"_ba
                                       << -1 << QByteArray();
@@ -856,8 +889,8 @@ private slots:
         QFETCH(QByteArray, body);
 
         FaultServer server(FaultServer::Transport::Plain, response);
-        const auto outcome =
-            waitForTask(sendRequest("POST", joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s));
+        const auto outcome
+            = waitForTask(sendRequest("POST", joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s));
         QVERIFY(outcome.finished);
         if (status == -1) {
             QVERIFY(kindOf(outcome.failure) == u"transport"_s || kindOf(outcome.failure) == u"none"_s);
@@ -885,8 +918,8 @@ private slots:
     {
         QFETCH(QByteArray, response);
         FaultServer server(FaultServer::Transport::Plain, response);
-        const auto outcome =
-            waitForTask(wrapCommunicationFailures(callEndpoint(loginLike, joinUrl(server.baseUrl(), u"/Login"_s), "{}", std::nullopt)));
+        const auto outcome = waitForTask(wrapCommunicationFailures(
+            callEndpoint(loginLike, joinUrl(server.baseUrl(), u"/Login"_s), "{}", std::nullopt)));
         QVERIFY(outcome.finished);
         QVERIFY2(outcome.failureText().startsWith(u"Exception: Erro na comunicação com a API: "_s),
                  qPrintable(outcome.failureText()));
@@ -895,11 +928,13 @@ private slots:
     // The error text of a 401 with a challenge reaches the caller like any other error answer.
     void challengedErrorAnswer()
     {
-        FaultServer server(FaultServer::Transport::Plain, httpAnswer("HTTP/1.1 401 Unauthorized",
-                                        "WWW-Authenticate: Basic realm=\"api\"\r\nContent-Type: application/json; charset=utf-8\r\n",
-                                        "{\"error\":\"Sess\xC3\xA3o expirada\"}"));
-        const auto outcome =
-            waitForTask(wrapCommunicationFailures(callEndpoint(prefixed, joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s)));
+        FaultServer server(
+            FaultServer::Transport::Plain,
+            httpAnswer("HTTP/1.1 401 Unauthorized",
+                       "WWW-Authenticate: Basic realm=\"api\"\r\nContent-Type: application/json; charset=utf-8\r\n",
+                       "{\"error\":\"Sess\xC3\xA3o expirada\"}"));
+        const auto outcome = waitForTask(wrapCommunicationFailures(
+            callEndpoint(prefixed, joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s)));
         QCOMPARE(outcome.failureText(),
                  u"Exception: Erro na comunicação com a API: Exception: Erro ao obter: Sessão expirada"_s);
     }
@@ -917,14 +952,17 @@ private slots:
     {
         QFETCH(QByteArray, statusLine);
 
-        FaultServer elsewhere(FaultServer::Transport::Plain, httpAnswer("HTTP/1.1 200 OK", "Content-Type: application/json\r\n", "{}"));
+        FaultServer elsewhere(FaultServer::Transport::Plain,
+                              httpAnswer("HTTP/1.1 200 OK", "Content-Type: application/json\r\n", "{}"));
         const QByteArray location = elsewhere.baseUrl().replace(u"127.0.0.1"_s, u"localhost"_s).toLatin1() + "/x";
-        FaultServer server(FaultServer::Transport::Plain, httpAnswer(statusLine, "Location: " + location + "\r\n", "{\"error\":\"movido\"}"));
+        FaultServer server(FaultServer::Transport::Plain,
+                           httpAnswer(statusLine, "Location: " + location + "\r\n", "{\"error\":\"movido\"}"));
 
-        const auto outcome =
-            waitForTask(wrapCommunicationFailures(callEndpoint(prefixed, joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s)));
+        const auto outcome = waitForTask(wrapCommunicationFailures(
+            callEndpoint(prefixed, joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s)));
         QVERIFY(outcome.finished);
-        QCOMPARE(outcome.failureText(), u"Exception: Erro na comunicação com a API: Exception: Erro ao obter: movido"_s);
+        QCOMPARE(outcome.failureText(),
+                 u"Exception: Erro na comunicação com a API: Exception: Erro ao obter: movido"_s);
         QCOMPARE(server.connections(), 1);
         QCOMPARE(elsewhere.connections(), 0);
     }
@@ -944,10 +982,11 @@ private slots:
         constexpr qint64 endless = qint64(1) << 40;
         QTest::newRow("endless chunked success") << 200 << true << endless << mib << mib;
         QTest::newRow("endless chunked error") << 500 << true << endless << 64 * mib << maxErrorAnswerBytes;
-        QTest::newRow("endless chunked 201 where 200 succeeds") << 201 << true << endless << 64 * mib << maxErrorAnswerBytes;
+        QTest::newRow("endless chunked 201 where 200 succeeds")
+            << 201 << true << endless << 64 * mib << maxErrorAnswerBytes;
         QTest::newRow("success announced one byte beyond") << 200 << false << mib + 1 << mib << mib;
-        QTest::newRow("error announced one byte beyond") << 404 << false << maxErrorAnswerBytes + 1 << 64 * mib
-                                                         << maxErrorAnswerBytes;
+        QTest::newRow("error announced one byte beyond")
+            << 404 << false << maxErrorAnswerBytes + 1 << 64 * mib << maxErrorAnswerBytes;
         QTest::newRow("success announced far beyond") << 200 << false << endless << mib << mib;
         QTest::newRow("success at the limit") << 200 << false << mib << mib << qint64(0);
         QTest::newRow("chunked success at the limit") << 200 << true << mib << mib << qint64(0);
@@ -1033,10 +1072,12 @@ private slots:
     {
         QFETCH(QByteArray, challenge);
         for (const bool tls : {false, true}) {
-            backend_sim::ScriptedAnswer refusal{401, "application/json; charset=utf-8", "{\"error\":\"Credenciais exigidas\"}"};
+            backend_sim::ScriptedAnswer refusal{401, "application/json; charset=utf-8",
+                                                "{\"error\":\"Credenciais exigidas\"}"};
             refusal.headers = {{"WWW-Authenticate", challenge.toStdString()}};
-            const auto server = tls ? std::make_unique<backend_sim::ScriptedBackend>(TestTls::instance().trustedServer())
-                                    : std::make_unique<backend_sim::ScriptedBackend>(backend_sim::ScriptedBackend::PlainHttp{});
+            const auto server
+                = tls ? std::make_unique<backend_sim::ScriptedBackend>(TestTls::instance().trustedServer())
+                      : std::make_unique<backend_sim::ScriptedBackend>(backend_sim::ScriptedBackend::PlainHttp{});
             for (int i = 0; i < 3; ++i)
                 server->enqueue(refusal);
             const QUrl url = joinUrl(QString::fromStdString(server->baseUrl()), u"/Location/list"_s);

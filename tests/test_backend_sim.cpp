@@ -165,8 +165,8 @@ private slots:
 
         ScriptedBackend backend(TestTls::instance().trustedServer());
         backend.enqueue({201, std::nullopt, {}});
-        const Answer answer = send(backend.baseUrl(), method, target,
-                                   {{"Authorization", "Bearer t\xc3\xa9"}, {"X-Duas", "a"}}, body);
+        const Answer answer
+            = send(backend.baseUrl(), method, target, {{"Authorization", "Bearer t\xc3\xa9"}, {"X-Duas", "a"}}, body);
         QVERIFY(answer.finished);
         QCOMPARE(answer.status, 201);
 
@@ -280,8 +280,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("demo account")
-            << QByteArray(R"({"email":"gestor@ulovant.com.br","password":"ulovant123"})") << 200 << QString();
+        QTest::newRow("demo account") << QByteArray(R"({"email":"gestor@ulovant.com.br","password":"ulovant123"})")
+                                      << 200 << QString();
         QTest::newRow("wrong password") << QByteArray(R"({"email":"gestor@ulovant.com.br","password":"ulovant124"})")
                                         << 401 << QStringLiteral("E-mail ou senha inválidos");
         QTest::newRow("e-mail with a space")
@@ -323,12 +323,11 @@ private slots:
         QTest::addColumn<QByteArray>("authorization"); // empty: none sent; "<token>" stands for this run's token
 
         const QByteArray list = R"({"locationIds":[],"includeParkingSpaces":true})";
-        const QList<std::pair<const char *, QByteArray>> wrongAuthorizations = {
-            {"none", {}},
-            {"another token", "Bearer 0123"},
-            {"lower-case scheme", "bearer <token>"},
-            {"no scheme", "<token>"},
-            {"two spaces", "Bearer  <token>"}};
+        const QList<std::pair<const char *, QByteArray>> wrongAuthorizations = {{"none", {}},
+                                                                                {"another token", "Bearer 0123"},
+                                                                                {"lower-case scheme", "bearer <token>"},
+                                                                                {"no scheme", "<token>"},
+                                                                                {"two spaces", "Bearer  <token>"}};
         for (const auto &[what, value] : wrongAuthorizations) {
             QTest::addRow("list, %s", what) << QByteArray("POST") << QByteArray("/Location/list") << list << value;
             QTest::addRow("update, %s", what)
@@ -363,9 +362,9 @@ private slots:
         const QJsonArray locations = json(answer.body).toArray();
         QCOMPARE(locations.size(), 4);
 
-        const QStringList locationKeys{u"address"_s, u"cancellationFeeRate"_s, u"hourlyParkingRate"_s, u"id"_s,
-                                       u"name"_s, u"parkingSpaces"_s, u"reservationFeeRate"_s,
-                                       u"reservationGraceInMinutes"_s};
+        const QStringList locationKeys{
+            u"address"_s, u"cancellationFeeRate"_s, u"hourlyParkingRate"_s,  u"id"_s,
+            u"name"_s,    u"parkingSpaces"_s,       u"reservationFeeRate"_s, u"reservationGraceInMinutes"_s};
         const QStringList spaceKeys{u"floor"_s, u"id"_s, u"isOccupied"_s, u"name"_s, u"type"_s};
         QStringList names;
         int smallLocations = 0;
@@ -400,8 +399,8 @@ private slots:
 
     void updateChangesTheSpace()
     {
-        const Answer answer =
-            send(_backend->baseUrl(), "PATCH", "/ParkingSpace?id=loc-1-s0001", authorized(), validUpdate);
+        const Answer answer
+            = send(_backend->baseUrl(), "PATCH", "/ParkingSpace?id=loc-1-s0001", authorized(), validUpdate);
         QCOMPARE(answer.status, 201);
         const DemoSpace expected{"loc-1-s0001", -2, "Vaga 77", true, "Electric"};
         QCOMPARE(_backend->space("loc-1-s0001"), std::optional(expected));
@@ -426,21 +425,27 @@ private slots:
         QTest::addColumn<int>("status");
 
         const QByteArray space = "/ParkingSpace?id=loc-2-s0003";
-        QTest::newRow("floor 2.0") << space
-            << QByteArray(R"({"floor":2.0,"parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":true})") << 400;
-        QTest::newRow("floor as text") << space
-            << QByteArray(R"({"floor":"2","parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":true})") << 400;
+        QTest::newRow("floor 2.0")
+            << space << QByteArray(R"({"floor":2.0,"parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":true})")
+            << 400;
+        QTest::newRow("floor as text")
+            << space << QByteArray(R"({"floor":"2","parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":true})")
+            << 400;
         QTest::newRow("type 3") << space
-            << QByteArray(R"({"floor":2,"parkingSpaceName":"B2","parkingSpaceType":3,"isOccupied":true})") << 400;
-        QTest::newRow("type as text") << space
-            << QByteArray(R"({"floor":2,"parkingSpaceName":"B2","parkingSpaceType":"Pcd","isOccupied":true})") << 400;
-        QTest::newRow("occupied as 1") << space
-            << QByteArray(R"({"floor":2,"parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":1})") << 400;
-        QTest::newRow("name missing") << space
-            << QByteArray(R"({"floor":2,"parkingSpaceType":1,"isOccupied":true})") << 400;
-        QTest::newRow("member of another name") << space
-            << QByteArray(R"({"floor":2,"name":"B2","parkingSpaceType":1,"isOccupied":true})") << 400;
-        QTest::newRow("extra member") << space
+                                << QByteArray(
+                                       R"({"floor":2,"parkingSpaceName":"B2","parkingSpaceType":3,"isOccupied":true})")
+                                << 400;
+        QTest::newRow("type as text")
+            << space << QByteArray(R"({"floor":2,"parkingSpaceName":"B2","parkingSpaceType":"Pcd","isOccupied":true})")
+            << 400;
+        QTest::newRow("occupied as 1")
+            << space << QByteArray(R"({"floor":2,"parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":1})") << 400;
+        QTest::newRow("name missing") << space << QByteArray(R"({"floor":2,"parkingSpaceType":1,"isOccupied":true})")
+                                      << 400;
+        QTest::newRow("member of another name")
+            << space << QByteArray(R"({"floor":2,"name":"B2","parkingSpaceType":1,"isOccupied":true})") << 400;
+        QTest::newRow("extra member")
+            << space
             << QByteArray(R"({"id":"x","floor":2,"parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":true})")
             << 400;
         QTest::newRow("array") << space << QByteArray("[]") << 400;
@@ -470,8 +475,8 @@ private slots:
         _backend->failRequest(DemoEndpoint::ParkingSpaceUpdate, 2, 503, "Serviço em manutenção");
         const auto seeded = _backend->space("loc-1-s0004");
 
-        const QByteArray targets[] = {"/ParkingSpace?id=loc-1-s0003", "/ParkingSpace?id=loc-1-s0004",
-                                      "/ParkingSpace?id=loc-1-s0005"};
+        const QByteArray targets[]
+            = {"/ParkingSpace?id=loc-1-s0003", "/ParkingSpace?id=loc-1-s0004", "/ParkingSpace?id=loc-1-s0005"};
         QList<int> statuses;
         for (const QByteArray &target : targets)
             statuses.append(send(_backend->baseUrl(), "PATCH", target, authorized(), validUpdate).status);

@@ -118,8 +118,8 @@ private slots:
                                << QStringList{u"emailField"_s, u"senhaField"_s, u"eyeButton"_s, u"loginButton"_s,
                                               u"cadastroLink"_s};
         QTest::newRow("cadastro") << true
-                                  << QStringList{u"nomeField"_s, u"sobrenomeField"_s, u"idGestorField"_s,
-                                                 u"emailField"_s, u"senhaField"_s, u"confirmarSenhaField"_s,
+                                  << QStringList{u"nomeField"_s,       u"sobrenomeField"_s, u"idGestorField"_s,
+                                                 u"emailField"_s,      u"senhaField"_s,     u"confirmarSenhaField"_s,
                                                  u"cadastrarButton"_s, u"loginLink"_s};
     }
 

@@ -50,7 +50,10 @@ std::string prettyPrinted(const std::string &compact)
     out.reserve(compact.size() * 2);
     int depth = 0;
     bool inString = false;
-    const auto newLine = [&out, &depth] { out += '\n'; out.append(std::size_t(depth) * 4, ' '); };
+    const auto newLine = [&out, &depth] {
+        out += '\n';
+        out.append(std::size_t(depth) * 4, ' ');
+    };
     for (std::size_t i = 0; i < compact.size(); ++i) {
         const char c = compact[i];
         if (inString) {
@@ -82,11 +85,8 @@ std::string prettyPrinted(const std::string &compact)
             out += c;
             newLine();
             break;
-        case ':':
-            out += ": ";
-            break;
-        default:
-            out += c;
+        case ':': out += ": "; break;
+        default: out += c;
         }
     }
     return out;
@@ -97,13 +97,19 @@ std::string prettyPrinted(const std::string &compact)
 std::vector<backend_sim::DemoLocation> repeatingLocation(int spaces)
 {
     static const char *const types[] = {"Electric", "Combustion", "Pcd"};
-    backend_sim::DemoLocation location{.id = "l-1", .name = "Centro", .address = "Rua A, 1",
-                                       .reservationGraceInMinutes = 15, .cancellationFeeRate = 10,
-                                       .reservationFeeRate = 5, .hourlyParkingRate = 12};
+    backend_sim::DemoLocation location{.id = "l-1",
+                                       .name = "Centro",
+                                       .address = "Rua A, 1",
+                                       .reservationGraceInMinutes = 15,
+                                       .cancellationFeeRate = 10,
+                                       .reservationFeeRate = 5,
+                                       .hourlyParkingRate = 12};
     for (int i = 0; i < spaces; ++i) {
         const int n = i % 3;
-        location.parkingSpaces.push_back({.id = "s-" + std::to_string(n), .floor = n,
-                                          .name = "Vaga " + std::to_string(n + 1), .isOccupied = n == 0,
+        location.parkingSpaces.push_back({.id = "s-" + std::to_string(n),
+                                          .floor = n,
+                                          .name = "Vaga " + std::to_string(n + 1),
+                                          .isOccupied = n == 0,
                                           .type = types[n]});
     }
     return {location};
@@ -159,19 +165,16 @@ private slots:
         TestTls::instance();
     }
 
-    void init()
-    {
-        _storage = std::make_shared<StorageService>(std::make_shared<MemoryStore>());
-    }
+    void init() { _storage = std::make_shared<StorageService>(std::make_shared<MemoryStore>()); }
 
     void loginThroughTheFrontServer()
     {
         DemoBackend backend(0);
         FrontServer front(QString::fromStdString(backend.baseUrl()));
 
-        const auto login = waitForTask(AuthRepository(front.baseUrl() + u'/', _storage)
-                                           .login(QString::fromLatin1(DemoBackend::demoEmail),
-                                                  QString::fromLatin1(DemoBackend::demoPassword)));
+        const auto login = waitForTask(
+            AuthRepository(front.baseUrl() + u'/', _storage)
+                .login(QString::fromLatin1(DemoBackend::demoEmail), QString::fromLatin1(DemoBackend::demoPassword)));
         QVERIFY2(login.succeeded(), qPrintable(login.failureText()));
         QCOMPARE(login.value->email(), QString::fromLatin1(DemoBackend::demoEmail));
         const auto token = waitForTask(_storage->getToken());
@@ -245,7 +248,8 @@ private slots:
         QVERIFY(chooseLocation(screen, 0, 30000));
         QVERIFY(editTile(grid(screen), app.get(), 0, {.floorText = u"7"_s}));
         QTest::mouseClick(screen->findChild<QPushButton *>(u"salvarAlteracoesButton"_s), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(app->frame()->messageBar()->currentText(), u"Alterações salvas com sucesso!"_s, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->frame()->messageBar()->currentText(), u"Alterações salvas com sucesso!"_s,
+                                  30000);
 
         QCOMPARE(backend.requestCount(DemoEndpoint::ParkingSpaceUpdate), 1);
         const auto patch = backend.requests().back();
@@ -285,15 +289,18 @@ private slots:
         const QString notJson = u"Resposta não é JSON válido: ..."_s;
 
         QTest::newRow("refusal with an error member")
-            << scripted({.status = 409, .contentType = "application/json; charset=utf-8", .body = R"({"error":"Sem acesso"})"})
+            << scripted({.status = 409,
+                         .contentType = "application/json; charset=utf-8",
+                         .body = R"({"error":"Sem acesso"})"})
             << QString() << wrapping + u"Exception: Erro ao obter localizações da API: Sem acesso"_s;
         QTest::newRow("503 page of HTML")
-            << scripted({.status = 503, .contentType = "text/html",
+            << scripted({.status = 503,
+                         .contentType = "text/html",
                          .body = "<html><body><h1>503 Service Temporarily Unavailable</h1></body></html>"})
             << QString() << wrapping + u"HTTP 503 Service Unavailable: "_s + notJson;
         // nginx answers its own 502 page when the backend closes without answering.
-        QTest::newRow("backend drops the connection") << faulty({}) << QString()
-                                                      << wrapping + u"HTTP 502 Bad Gateway: "_s + notJson;
+        QTest::newRow("backend drops the connection")
+            << faulty({}) << QString() << wrapping + u"HTTP 502 Bad Gateway: "_s + notJson;
         // Once its headers have gone out, nginx resets the HTTP/2 stream of an answer whose
         // backend stopped inside the body.
         QTest::newRow("backend stops inside the body")

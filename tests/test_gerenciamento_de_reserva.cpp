@@ -52,8 +52,7 @@ namespace {
 // The client against the demo backend, with the backend's token stored as a login would have left
 // it; optionally behind a relay that holds every connection until the test lets it through.
 struct Client : BasicUiClient<DemoBackend> {
-    explicit Client(Route route = Route::Direct)
-        : BasicUiClient(route)
+    explicit Client(Route route = Route::Direct) : BasicUiClient(route)
     {
         storeToken(QString::fromStdString(backend.token()));
     }
@@ -116,9 +115,13 @@ struct Client : BasicUiClient<DemoBackend> {
     bool chooseAndWait(int index)
     {
         const int loads = backend.requestCount(DemoEndpoint::LocationList);
-        return choose(index) && QTest::qWaitFor([&] {
-                   return backend.requestCount(DemoEndpoint::LocationList) > loads && showsGrid() && !callsUnderWay();
-               }, 15000);
+        return choose(index)
+               && QTest::qWaitFor(
+                   [&] {
+                       return backend.requestCount(DemoEndpoint::LocationList) > loads && showsGrid()
+                              && !callsUnderWay();
+                   },
+                   15000);
     }
 
     // The tile of the space with that name, by what the grid tells screen readers.
@@ -170,7 +173,7 @@ std::string oneLocationList(const std::string &prefix, int spaces)
 QString failureText(const QString &error)
 {
     return u"Erro ao salvar alterações: Exception: Erro na comunicação com a API: Exception: Erro ao salvar alterações: "_s
-        + error;
+           + error;
 }
 
 } // namespace
@@ -286,7 +289,8 @@ private slots:
                                                   .type = QString::fromStdString(space.type)}));
         sortParkingSpaces(expected);
         for (size_t i = 0; i < expected.size(); ++i)
-            QVERIFY(client.grid()->tileAccessibleName(qsizetype(i)).startsWith(expected[i].name() + u", vaga do tipo "_s));
+            QVERIFY(
+                client.grid()->tileAccessibleName(qsizetype(i)).startsWith(expected[i].name() + u", vaga do tipo "_s));
 
         const qsizetype nine = client.tileOf(u"Vaga 9"_s), ten = client.tileOf(u"Vaga 10"_s),
                         hundred = client.tileOf(u"Vaga 100"_s);
@@ -317,8 +321,10 @@ private slots:
         const auto updates = client.updates();
         QCOMPARE(updates.size(), size_t(1));
         QCOMPARE(updates[0].target, updateTarget(before));
-        QCOMPARE(updates[0].body, nlohmann::ordered_json({{"floor", -2}, {"parkingSpaceName", before.name}, {"parkingSpaceType", 1},
-                                                  {"isOccupied", !before.isOccupied}})
+        QCOMPARE(updates[0].body, nlohmann::ordered_json({{"floor", -2},
+                                                          {"parkingSpaceName", before.name},
+                                                          {"parkingSpaceType", 1},
+                                                          {"isOccupied", !before.isOccupied}})
                                       .dump());
         const auto after = client.backend.space(before.id);
         QVERIFY(after);
@@ -748,7 +754,8 @@ private slots:
         auto *login = qobject_cast<Login *>(client.app->frame()->stack()->top());
         QVERIFY(login);
         QTest::keyClicks(login->findChild<QLineEdit *>(u"emailField"_s), QString::fromLatin1(DemoBackend::demoEmail));
-        QTest::keyClicks(login->findChild<QLineEdit *>(u"senhaField"_s), QString::fromLatin1(DemoBackend::demoPassword));
+        QTest::keyClicks(login->findChild<QLineEdit *>(u"senhaField"_s),
+                         QString::fromLatin1(DemoBackend::demoPassword));
         QTest::mouseClick(login->findChild<QPushButton *>(u"loginButton"_s), Qt::LeftButton);
 
         QTRY_VERIFY(qobject_cast<GerenciamentoDeReserva *>(client.app->frame()->stack()->top()));
@@ -824,7 +831,8 @@ private slots:
         QVERIFY(client.edit(first, {.floorText = u"7"_s}));
 
         LeaveQuestionAnswerer answerer(client.app.get(), answer, way);
-        const bool letGo = sessionEnds ? client.leaveConfirmation()->letSessionEnd(true) : client.app->windowHandle()->close();
+        const bool letGo
+            = sessionEnds ? client.leaveConfirmation()->letSessionEnd(true) : client.app->windowHandle()->close();
         QTRY_VERIFY(answerer.answered);
         QCOMPARE(answerer.text, u"As alterações de 2 vagas ainda não foram salvas."_s);
         QCOMPARE(answerer.informativeText, u"Se sair agora, essas alterações serão perdidas."_s);
@@ -945,7 +953,8 @@ private slots:
     {
         Client client;
         QVERIFY(client.open());
-        QCOMPARE(sideMenuLabels(client.screen), (QStringList{u"Localizacao Cadastro"_s, u"Genreciamento de Premios"_s}));
+        QCOMPARE(sideMenuLabels(client.screen),
+                 (QStringList{u"Localizacao Cadastro"_s, u"Genreciamento de Premios"_s}));
     }
 };
 

@@ -36,8 +36,11 @@ const QRgb grey = 0xFF9E9E9E;
 ParkingSpaceModel space(const QString &name, const QString &type = u"Electric"_s, bool occupied = false,
                         qint64 floor = 1, const QString &id = {})
 {
-    return ParkingSpaceModel(
-        {.id = id.isEmpty() ? u"id-"_s + name : id, .floor = floor, .name = name, .isOccupied = occupied, .type = type});
+    return ParkingSpaceModel({.id = id.isEmpty() ? u"id-"_s + name : id,
+                              .floor = floor,
+                              .name = name,
+                              .isOccupied = occupied,
+                              .type = type});
 }
 
 void compareSpaces(const ParkingSpaceModel &actual, const ParkingSpaceModel &expected)
@@ -226,7 +229,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         const QImage image = w.image();
         const QRect freeCell = w.grid->tileRect(0), occupiedCell = w.grid->tileRect(1);
-        const PaintedBox freeBox = paintedBox(image, freeCell, yellow), occupiedBox = paintedBox(image, occupiedCell, yellow);
+        const PaintedBox freeBox = paintedBox(image, freeCell, yellow),
+                         occupiedBox = paintedBox(image, occupiedCell, yellow);
         QVERIFY(freeBox.found() && occupiedBox.found());
         QCOMPARE(freeBox.top, occupiedBox.top);
 
@@ -269,12 +273,12 @@ private slots:
         const PaintedBox box = paintedBox(w.image(), cell, green);
         QVERIFY(box.found());
         const int x = cell.center().x();
-        const QPoint point = where == u"name"_s ? QPoint(x, cell.top() + 6)
-            : where == u"box"_s                 ? QPoint(x, box.top + 10)
-            : where == u"word"_s                ? QPoint(x, box.bottom + ListaDeVagas::gapBelowBox + 8)
-            : where == u"gap"_s                 ? QPoint(x, box.bottom + 2)
-            : where == u"corner"_s              ? QPoint(cell.left() + 2, cell.bottom() - 2)
-                                                : QPoint(x + 30, box.top + 25);
+        const QPoint point = where == u"name"_s     ? QPoint(x, cell.top() + 6)
+                             : where == u"box"_s    ? QPoint(x, box.top + 10)
+                             : where == u"word"_s   ? QPoint(x, box.bottom + ListaDeVagas::gapBelowBox + 8)
+                             : where == u"gap"_s    ? QPoint(x, box.bottom + 2)
+                             : where == u"corner"_s ? QPoint(cell.left() + 2, cell.bottom() - 2)
+                                                    : QPoint(x + 30, box.top + 25);
         QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, point);
         QCOMPARE(w.dialog() != nullptr, opens);
         if (opens) {
@@ -337,11 +341,10 @@ private slots:
         QTest::keyClicks(floorField, u"-12"_s);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
         QCOMPARE(w.handedOn.size(), size_t(1));
-        compareSpaces(w.handedOn.front(), ParkingSpaceModel({.id = u"id-A1"_s,
-                                                              .floor = -12,
-                                                              .name = u"A1"_s,
-                                                              .isOccupied = true,
-                                                              .type = u"Combustion"_s}));
+        compareSpaces(
+            w.handedOn.front(),
+            ParkingSpaceModel(
+                {.id = u"id-A1"_s, .floor = -12, .name = u"A1"_s, .isOccupied = true, .type = u"Combustion"_s}));
     }
 
     // "Ocupada" flips alike with the mouse, the keyboard and a screen reader's actions; flipped
@@ -421,8 +424,9 @@ private slots:
         } else if (way == u"value") {
             dropDown->setText(QAccessible::Value, u"Combustion"_s);
         } else {
-            dropDown->child(1)->actionInterface()->doAction(way == u"press" ? QAccessibleActionInterface::pressAction()
-                                                                            : QAccessibleActionInterface::toggleAction());
+            dropDown->child(1)->actionInterface()->doAction(way == u"press"
+                                                                ? QAccessibleActionInterface::pressAction()
+                                                                : QAccessibleActionInterface::toggleAction());
         }
         QCOMPARE(typeField->currentText(), u"Combustion"_s);
         QCOMPARE(dropDown->text(QAccessible::Value), u"Combustion"_s);

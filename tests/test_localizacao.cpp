@@ -98,7 +98,10 @@ private slots:
             // The two short boxes share a row; the four long ones stand one under the other.
             const QRect inPanel(box->mapTo(form, QPoint(0, 0)), box->size());
             if (i == 1)
-                QCOMPARE(inPanel.top(), client.form->findChild<QLineEdit *>(formFields[0].first)->parentWidget()->mapTo(form, QPoint(0, 0)).y());
+                QCOMPARE(inPanel.top(), client.form->findChild<QLineEdit *>(formFields[0].first)
+                                            ->parentWidget()
+                                            ->mapTo(form, QPoint(0, 0))
+                                            .y());
             else if (i > 1)
                 QVERIFY2(inPanel.top() >= previousBottom, qPrintable(name));
             previousBottom = inPanel.bottom();
@@ -114,8 +117,8 @@ private slots:
         QTest::addColumn<QStringList>("typed");
         QTest::newRow("all empty") << QStringList(6, QString());
         QTest::newRow("all filled, letters in the numbers")
-            << QStringList{u"meia hora"_s, u"cinco"_s, u"Estacionamento Novo Ágape"_s, u"Rua das Flores, 10"_s,
-                           u"dez por cento"_s, u"R$ 7,50"_s};
+            << QStringList{u"meia hora"_s,          u"cinco"_s,         u"Estacionamento Novo Ágape"_s,
+                           u"Rua das Flores, 10"_s, u"dez por cento"_s, u"R$ 7,50"_s};
     }
 
     void cadastrarOnlyOpensTheManagementScreen()

@@ -54,21 +54,14 @@ QStringList mixedNames(int count, quint32 seed)
     for (int i = 0; i < count; ++i) {
         const QString prefix = letters[random.bounded(int(letters.size()))];
         switch (random.bounded(5)) {
-        case 0:
-            names << prefix + QString::number(random.bounded(40));
-            break;
-        case 1:
-            names << prefix;
-            break;
+        case 0: names << prefix + QString::number(random.bounded(40)); break;
+        case 1: names << prefix; break;
         case 2:
-            names << prefix + u"0"_s + QString::number(random.bounded(12)) + u"-"_s + QString::number(random.bounded(9));
+            names << prefix + u"0"_s + QString::number(random.bounded(12)) + u"-"_s
+                         + QString::number(random.bounded(9));
             break;
-        case 3:
-            names << QString::number(random.bounded(1000)) + prefix;
-            break;
-        default:
-            names << prefix + QString::number(random.bounded(3000));
-            break;
+        case 3: names << QString::number(random.bounded(1000)) + prefix; break;
+        default: names << prefix + QString::number(random.bounded(3000)); break;
         }
     }
     return names;
@@ -98,8 +91,7 @@ private slots:
         QTest::newRow("second run only as text") << u"A1-9"_s << u"A1-10"_s << 1;
         QTest::newRow("a proper beginning first") << u"Vaga"_s << u"Vaga A"_s << -1;
         QTest::newRow("leading zeros read as the number") << u"V00000000000000000000000007"_s << u"V8"_s << -1;
-        QTest::newRow("largest 64-bit number")
-            << u"V9223372036854775807"_s << u"V9223372036854775806"_s << 1;
+        QTest::newRow("largest 64-bit number") << u"V9223372036854775807"_s << u"V9223372036854775806"_s << 1;
         QTest::newRow("too long beside a name without digits") << u"V99999999999999999999"_s << u"Coberta"_s << 1;
         // Arabic-Indic and full-width digits are not ASCII digits: both names are compared as text.
         QTest::newRow("non-ASCII digits are text") << u"Vaga \u0663"_s << u"Vaga 10"_s << 1;
@@ -115,7 +107,8 @@ private slots:
         QFETCH(QString, b);
         QFETCH(int, expected);
         const ParkingSpaceModel spaceA({.id = u"1"_s, .floor = 0, .name = a, .isOccupied = false, .type = u"Pcd"_s});
-        const ParkingSpaceModel spaceB({.id = u"2"_s, .floor = 0, .name = b, .isOccupied = true, .type = u"Electric"_s});
+        const ParkingSpaceModel spaceB(
+            {.id = u"2"_s, .floor = 0, .name = b, .isOccupied = true, .type = u"Electric"_s});
         QCOMPARE(sign(compareParkingSpaces(spaceA, spaceB)), expected);
         QCOMPARE(sign(compareParkingSpaces(spaceB, spaceA)), -expected);
     }
@@ -170,9 +163,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("numbers, not text")
-            << QStringList{u"Vaga 100"_s, u"Vaga 9"_s, u"Vaga 10"_s}
-            << QStringList{u"Vaga 9"_s, u"Vaga 10"_s, u"Vaga 100"_s};
+        QTest::newRow("numbers, not text") << QStringList{u"Vaga 100"_s, u"Vaga 9"_s, u"Vaga 10"_s}
+                                           << QStringList{u"Vaga 9"_s, u"Vaga 10"_s, u"Vaga 100"_s};
         QTest::newRow("empty") << QStringList{} << QStringList{};
         QTest::newRow("one") << QStringList{u"X"_s} << QStringList{u"X"_s};
         QTest::newRow("too long among names without digits")
@@ -219,7 +211,8 @@ private slots:
         QTest::newRow("too long first") << QStringList{tooLong, u"Vaga 1"_s};
         QTest::newRow("two too long") << QStringList{u"Coberta"_s, tooLong, u"B123456789012345678901234567890"_s};
         QTest::newRow("the same too-long name twice") << QStringList{tooLong, u"Aberta"_s, tooLong};
-        QTest::newRow("both too long, nothing else") << QStringList{u"x18446744073709551616"_s, u"y9223372036854775808"_s};
+        QTest::newRow("both too long, nothing else")
+            << QStringList{u"x18446744073709551616"_s, u"y9223372036854775808"_s};
     }
 
     void failsOnNamesThatCannotBeComparedAndKeepsTheSequence()
@@ -270,11 +263,11 @@ private slots:
         for (int i = 0; i < 3000; ++i) {
             numbered << u"Vaga %1"_s.arg(random.bounded(2000)) + (random.bounded(2) ? u"a"_s : QString());
             textOnly << QString(QChar(u'A' + random.bounded(26))) + u"ab"_s + QString(QChar(u'a' + random.bounded(26)))
-                    + QString(QChar(u'a' + random.bounded(26)));
+                            + QString(QChar(u'a' + random.bounded(26)));
             // The floor's number comes first, so long runs of equal numbers go by text.
             sameNumber << u"Piso %1 vaga %2"_s.arg(random.bounded(3)).arg(random.bounded(500));
             const int form = random.bounded(3);
-            aroundVaga << (form == 0 ? u"Aberta "_s + QString(QChar(u'a' + random.bounded(26)))
+            aroundVaga << (form == 0   ? u"Aberta "_s + QString(QChar(u'a' + random.bounded(26)))
                            : form == 1 ? u"Zona "_s + QString(QChar(u'a' + random.bounded(26)))
                                        : u"Vaga %1"_s.arg(random.bounded(400)));
         }

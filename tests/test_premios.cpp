@@ -36,7 +36,8 @@ using backend_sim::ScriptedBackend;
 
 namespace {
 
-const QStringList fieldNames{u"nomeField"_s, u"quantidadeField"_s, u"valorField"_s, u"validadeField"_s, u"imagemField"_s};
+const QStringList fieldNames{u"nomeField"_s, u"quantidadeField"_s, u"valorField"_s, u"validadeField"_s,
+                             u"imagemField"_s};
 
 // Loopback only: connecting to this address is refused at once.
 QString refusedAddress()
@@ -45,7 +46,6 @@ QString refusedAddress()
     server.listen(QHostAddress::LocalHost);
     return u"https://127.0.0.1:%1/premio.png"_s.arg(server.serverPort());
 }
-
 
 QImage errorIconImage()
 {
@@ -196,9 +196,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("typed");
         QTest::newRow("blanks only") << QStringList{u"   "_s, u" "_s, u"  "_s, u"    "_s, u" "_s};
-        QTest::newRow("free text quantity") << QStringList{u"Caneca"_s, u"abc"_s, u"dez reais"_s, u"amanhã"_s, u"não é endereço"_s};
+        QTest::newRow("free text quantity")
+            << QStringList{u"Caneca"_s, u"abc"_s, u"dez reais"_s, u"amanhã"_s, u"não é endereço"_s};
         QTest::newRow("spaces around") << QStringList{u"  Caneca "_s, u" 3"_s, u"5 "_s, u" 1/1 "_s, refusedAddress()};
-        QTest::newRow("markup stays text") << QStringList{u"<b>Caneca</b>"_s, u"&amp;"_s, u"<i>1</i>"_s, u"<br>"_s, refusedAddress()};
+        QTest::newRow("markup stays text")
+            << QStringList{u"<b>Caneca</b>"_s, u"&amp;"_s, u"<i>1</i>"_s, u"<br>"_s, refusedAddress()};
     }
 
     void addKeepsTextsAsTyped()
@@ -249,7 +251,10 @@ private slots:
             QCOMPARE(scrollAreas, 1);
         }
         auto *limpar = screen.home->findChild<QPushButton *>(u"limparTudo"_s);
-        const auto shown = [&] { return scroll->viewport()->rect().contains(QRect(limpar->mapTo(scroll->viewport(), QPoint(0, 0)), limpar->size())); };
+        const auto shown = [&] {
+            return scroll->viewport()->rect().contains(
+                QRect(limpar->mapTo(scroll->viewport(), QPoint(0, 0)), limpar->size()));
+        };
         QVERIFY(!shown());
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QVERIFY(shown());
@@ -339,9 +344,11 @@ private slots:
                                               << QByteArray("<html><body>not found</body></html>") << false << true;
         QTest::newRow("an error status") << u"/premio.png"_s << 404 << u"image/png"_s << png << false << true;
         QTest::newRow("an empty body") << u"/premio.png"_s << 200 << u"image/png"_s << QByteArray() << false << true;
-        QTest::newRow("malformed address") << u"http://[::1/premio.png"_s << 200 << QString() << QByteArray() << false << false;
+        QTest::newRow("malformed address")
+            << u"http://[::1/premio.png"_s << 200 << QString() << QByteArray() << false << false;
         QTest::newRow("no scheme") << u"premio.png"_s << 200 << QString() << QByteArray() << false << false;
-        QTest::newRow("a local file") << u"file:///etc/hostname"_s << 200 << QString() << QByteArray() << false << false;
+        QTest::newRow("a local file") << u"file:///etc/hostname"_s << 200 << QString() << QByteArray() << false
+                                      << false;
         QTest::newRow("nothing listening") << refusedAddress() << 200 << QString() << QByteArray() << false << false;
     }
 
@@ -448,8 +455,9 @@ private slots:
         screen.add({u"C"_s, u"1"_s, u"2"_s, u"3"_s, direct + u"/depois.png"_s});
         PrizeCard *last = screen.cards().last();
         QTRY_COMPARE(last->picture()->state(), RemotePicture::State::Shown);
-        const QStringList expected = clearAll ? QStringList{u"C|Quantidade: 1|Valor: 2|Validade: 3"_s}
-                                              : QStringList{cardText(entry(u"A"_s)), u"C|Quantidade: 1|Valor: 2|Validade: 3"_s};
+        const QStringList expected
+            = clearAll ? QStringList{u"C|Quantidade: 1|Valor: 2|Validade: 3"_s}
+                       : QStringList{cardText(entry(u"A"_s)), u"C|Quantidade: 1|Valor: 2|Validade: 3"_s};
         QCOMPARE(screen.cardTexts(), expected);
         for (const auto &request : backend.requests())
             QVERIFY2(request.target != "/retida.png", "the cancelled fetch was sent");

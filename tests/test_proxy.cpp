@@ -19,7 +19,6 @@
 #include "support/test_tls.h"
 #include "support/ui_client.h"
 
-
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QTimer>
@@ -42,8 +41,8 @@ namespace {
 
 const QString backendHost = u"backend.ulovant.test"_s;
 const QString wrap = u"Exception: Erro na comunicação com a API: "_s;
-const QString proxyWantsCredentials =
-    u"O proxy da rede pede usuário e senha, que este programa não envia; peça à equipe de TI acesso ao servidor pelo proxy"_s;
+const QString proxyWantsCredentials
+    = u"O proxy da rede pede usuário e senha, que este programa não envia; peça à equipe de TI acesso ao servidor pelo proxy"_s;
 
 quint16 portOf(const ScriptedBackend &backend)
 {
@@ -124,9 +123,8 @@ private slots:
         QTest::newRow("credentials written in the setting")
             << std::optional<QByteArray>("joana:s3nha") << QByteArray("joana:s3nha@") << QString()
             << std::optional<QByteArray>("Basic " + QByteArray("joana:s3nha").toBase64());
-        QTest::newRow("credentials wanted, none set")
-            << std::optional<QByteArray>("joana:s3nha") << QByteArray() << wrap + proxyWantsCredentials
-            << std::optional<QByteArray>();
+        QTest::newRow("credentials wanted, none set") << std::optional<QByteArray>("joana:s3nha") << QByteArray()
+                                                      << wrap + proxyWantsCredentials << std::optional<QByteArray>();
         QTest::newRow("credentials in the setting refused")
             << std::optional<QByteArray>("joana:s3nha") << QByteArray("joana:errada@") << wrap + proxyWantsCredentials
             << std::optional<QByteArray>("Basic " + QByteArray("joana:errada").toBase64());
@@ -160,9 +158,8 @@ private slots:
         }
         const QByteArray last = proxy.requestHeads().last() + "\r\n";
         const qsizetype at = last.indexOf("\r\nProxy-Authorization: ");
-        const std::optional<QByteArray> sent =
-            at < 0 ? std::nullopt
-                   : std::optional(last.mid(at + 23, last.indexOf("\r\n", at + 2) - at - 23));
+        const std::optional<QByteArray> sent
+            = at < 0 ? std::nullopt : std::optional(last.mid(at + 23, last.indexOf("\r\n", at + 2) - at - 23));
         QCOMPARE(sent, authorization);
     }
 

@@ -55,20 +55,13 @@ Members without(Members members, const std::string &key)
     return members;
 }
 
-const Members validSpace{{"id", "\"s-1\""},
-                         {"floor", "2"},
-                         {"name", "\"A-01\""},
-                         {"isOccupied", "false"},
-                         {"type", "\"Electric\""}};
+const Members validSpace{
+    {"id", "\"s-1\""}, {"floor", "2"}, {"name", "\"A-01\""}, {"isOccupied", "false"}, {"type", "\"Electric\""}};
 
-const Members validLocation{{"id", "\"loc-1\""},
-                            {"name", "\"Centro\""},
-                            {"address", "\"Rua A, 10\""},
-                            {"reservationGraceInMinutes", "15"},
-                            {"cancellationFeeRate", "10"},
-                            {"reservationFeeRate", "5"},
-                            {"hourlyParkingRate", "12"},
-                            {"parkingSpaces", "[]"}};
+const Members validLocation{{"id", "\"loc-1\""},           {"name", "\"Centro\""},
+                            {"address", "\"Rua A, 10\""},  {"reservationGraceInMinutes", "15"},
+                            {"cancellationFeeRate", "10"}, {"reservationFeeRate", "5"},
+                            {"hourlyParkingRate", "12"},   {"parkingSpaces", "[]"}};
 
 // Reads one JSON object text with Record::fromJson.
 template<typename Record>
@@ -158,7 +151,8 @@ private slots:
         QTest::newRow("keys in another order")
             << std::string(R"({"type":"Pcd","isOccupied":true,"name":"B","floor":-1,"id":"x"})")
             << MaybeSpace(space("x", -1, "B", true, "Pcd")) << QString();
-        good("escaped and non-ASCII texts", with(with(validSpace, "id", "\"a\\\"b\\\\c\\u00e9\""), "name", "\"Vaga çã\""),
+        good("escaped and non-ASCII texts",
+             with(with(validSpace, "id", "\"a\\\"b\\\\c\\u00e9\""), "name", "\"Vaga çã\""),
              space("a\"b\\cé", 2, "Vaga çã", false, "Electric"));
         good("escaped key", without(with(validSpace, "\\u0066loor", "7"), "floor"),
              space("s-1", 7, "A-01", false, "Electric"));
@@ -166,10 +160,12 @@ private slots:
              with(with(with(with(validSpace, "big", "100000000000000000000"), "huge", "1e400"), "tiny", "-1e400"),
                   "nested", "[-9223372036854775809,{\"x\":18446744073709551616e999}]"),
              space("s-1", 2, "A-01", false, "Electric"));
-        good("keys that begin or end like named ones", with(with(with(validSpace, "floors", "\"x\""), "flo", "[]"), "xid", "1"),
+        good("keys that begin or end like named ones",
+             with(with(with(validSpace, "floors", "\"x\""), "flo", "[]"), "xid", "1"),
              space("s-1", 2, "A-01", false, "Electric"));
         QTest::newRow("blanks around every token")
-            << std::string(" {\n \"id\" : \"s-1\" ,\t\"floor\"\r\n: 2 , \"name\":\"A-01\"  , \"isOccupied\" : false ,\"type\" : \"Pcd\" \n} ")
+            << std::string(" {\n \"id\" : \"s-1\" ,\t\"floor\"\r\n: 2 , \"name\":\"A-01\"  , \"isOccupied\" : false "
+                           ",\"type\" : \"Pcd\" \n} ")
             << MaybeSpace(space("s-1", 2, "A-01", false, "Pcd")) << QString();
         good("text ending in an escaped quote", with(validSpace, "name", "\"A \\\"B\\\"\""),
              space("s-1", 2, "A \"B\"", false, "Electric"));
@@ -248,7 +244,7 @@ private slots:
             written.push_back(std::string(std::size_t(i % 40), char('a' + i % 26)) + std::to_string(i));
         written.push_back("");
         written.push_back(std::string(5000, 'x')); // beyond what a block shares
-        written.push_back("Vaga \xE9"); // Latin-1
+        written.push_back("Vaga \xE9");            // Latin-1
 
         std::vector<QString> texts;
         {
@@ -279,8 +275,9 @@ private slots:
     // A location's spaces keep their ids and names in blocks shared among them.
     void locationSpacesShareTextBlocks()
     {
-        const auto location = readRecord<LocationModel>(objectText(with(
-            validLocation, "parkingSpaces", "[" + objectText(validSpace) + "," + objectText(with(validSpace, "id", "\"s-2\"")) + "]")));
+        const auto location = readRecord<LocationModel>(
+            objectText(with(validLocation, "parkingSpaces",
+                            "[" + objectText(validSpace) + "," + objectText(with(validSpace, "id", "\"s-2\"")) + "]")));
         const ParkingSpaceModel &first = location.parkingSpaces()[0];
         const ParkingSpaceModel &second = location.parkingSpaces()[1];
         QCOMPARE(first.name().constData(), first.id().constData() + first.id().size() + 1);
@@ -312,16 +309,14 @@ private slots:
         QTest::newRow("unknown numbers beyond 64 bits and beyond a double's range")
             << objectText(with(with(validLocation, "latitude", "1e400"), "owner", R"({"id":-100000000000000000000})"))
             << MaybeLocation(validLocationRecord) << QString();
-        QTest::newRow("escaped keys")
-            << objectText(without(with(validLocation, "\\u0069d", "\"loc-1\""), "id")) << MaybeLocation(validLocationRecord)
-            << QString();
+        QTest::newRow("escaped keys") << objectText(without(with(validLocation, "\\u0069d", "\"loc-1\""), "id"))
+                                      << MaybeLocation(validLocationRecord) << QString();
         auto extremes = validLocationRecord;
         extremes.reservationGraceInMinutes = 0;
         extremes.hourlyParkingRate = -9223372036854775807LL - 1;
-        QTest::newRow("integers at the edges")
-            << objectText(with(with(validLocation, "reservationGraceInMinutes", "-0"), "hourlyParkingRate",
-                               "-9223372036854775808"))
-            << MaybeLocation(extremes) << QString();
+        QTest::newRow("integers at the edges") << objectText(
+            with(with(validLocation, "reservationGraceInMinutes", "-0"), "hourlyParkingRate", "-9223372036854775808"))
+                                               << MaybeLocation(extremes) << QString();
 
         bad("address null", with(validLocation, "address", "null"), "\"address\"");
         bad("hourlyParkingRate 12.5", with(validLocation, "hourlyParkingRate", "12.5"), "\"hourlyParkingRate\"");
@@ -333,7 +328,8 @@ private slots:
         bad("parkingSpaces holding null", with(validLocation, "parkingSpaces", "[null]"), "\"parkingSpaces\"");
         bad("key written twice, once escaped", with(validLocation, "n\\u0061me", "\"Outro\""), "\"name\"");
         bad("a space beyond 64 bits where its floor is read",
-            with(validLocation, "parkingSpaces", "[" + objectText(with(validSpace, "floor", "100000000000000000000")) + "]"),
+            with(validLocation, "parkingSpaces",
+                 "[" + objectText(with(validSpace, "floor", "100000000000000000000")) + "]"),
             "");
         bad("one bad space among good ones",
             with(validLocation, "parkingSpaces",
@@ -372,8 +368,9 @@ private slots:
     // The management screen sorts a location's spaces in place and replaces single ones.
     void locationSpacesCanBeRearranged()
     {
-        auto location = readRecord<LocationModel>(objectText(with(
-            validLocation, "parkingSpaces", "[" + objectText(validSpace) + "," + objectText(with(validSpace, "id", "\"s-2\"")) + "]")));
+        auto location = readRecord<LocationModel>(
+            objectText(with(validLocation, "parkingSpaces",
+                            "[" + objectText(validSpace) + "," + objectText(with(validSpace, "id", "\"s-2\"")) + "]")));
         std::swap(location.parkingSpaces()[0], location.parkingSpaces()[1]);
         location.parkingSpaces()[1] = space("s-1", 9, "A-01", true, "Pcd");
         const LocationModel copy = location;
@@ -388,15 +385,39 @@ private slots:
         QTest::addColumn<std::string>("json");
         QTest::addColumn<bool>("valid");
 
-        for (const char *json : {"{}", "[]", " {\"a\": [1, -0.5e-7, 0, -0, true, false, null, \"x\", {}]} ",
-                                 "[100000000000000000000, -9223372036854775809, 18446744073709551616]",
-                                 "[1e400, -1e400, 1.5e-400, 123456789012345678901234567890.5]", "1e400",
-                                 "100000000000000000000 ", "\"texto\"", "true", "null", "0",
-                                 "{\"\\u0065rror\":\"x\",\"error\":1}"})
+        for (const char *json :
+             {"{}", "[]", " {\"a\": [1, -0.5e-7, 0, -0, true, false, null, \"x\", {}]} ",
+              "[100000000000000000000, -9223372036854775809, 18446744073709551616]",
+              "[1e400, -1e400, 1.5e-400, 123456789012345678901234567890.5]", "1e400", "100000000000000000000 ",
+              "\"texto\"", "true", "null", "0", "{\"\\u0065rror\":\"x\",\"error\":1}"})
             QTest::addRow("valid: %s", json) << std::string(json) << true;
-        for (const char *json : {"", " ", "x", "tru", "nul", "01", "1.", "-", "1e", "[1e+]", "[+1]", "[.5]", "[0x10]",
-                                 "[NaN]", "[1,]", "{\"a\":1,}", "[1 2]", "{\"a\" 1}", "{\"a\":[1,{\"b\":tru}]}",
-                                 "[\"\\x\"]", "[\"\\u12\"]", "{} x", "[]]", "1 2", "true false", "\"a\" x", "null x",
+        for (const char *json : {"",
+                                 " ",
+                                 "x",
+                                 "tru",
+                                 "nul",
+                                 "01",
+                                 "1.",
+                                 "-",
+                                 "1e",
+                                 "[1e+]",
+                                 "[+1]",
+                                 "[.5]",
+                                 "[0x10]",
+                                 "[NaN]",
+                                 "[1,]",
+                                 "{\"a\":1,}",
+                                 "[1 2]",
+                                 "{\"a\" 1}",
+                                 "{\"a\":[1,{\"b\":tru}]}",
+                                 "[\"\\x\"]",
+                                 "[\"\\u12\"]",
+                                 "{} x",
+                                 "[]]",
+                                 "1 2",
+                                 "true false",
+                                 "\"a\" x",
+                                 "null x",
                                  "{\"a\":1}}"})
             QTest::addRow("invalid: %s", json) << std::string(json) << false;
     }
@@ -427,7 +448,8 @@ private slots:
         QTest::newRow("null") << std::string("null") << -1;
         QTest::newRow("number") << std::string("3") << -1;
         QTest::newRow("array of numbers") << std::string("[1]") << -1;
-        QTest::newRow("one bad location") << "[" + location + "," + objectText(without(validLocation, "id")) + "]" << -1;
+        QTest::newRow("one bad location")
+            << "[" + location + "," + objectText(without(validLocation, "id")) + "]" << -1;
         QTest::newRow("second document after it") << std::string("[] []") << -1;
         QTest::newRow("stray bracket after it") << std::string("[]]") << -1;
         QTest::newRow("text after it") << "[" + location + "] x" << -1;
@@ -442,8 +464,9 @@ private slots:
 
         std::vector<LocationModel> read;
         const auto failure = failureOf([&] {
-            strict_json::readObjectArray(json, "lista de localizações",
-                                         [&read](JsonObject &object) { read.push_back(LocationModel::fromJson(object)); });
+            strict_json::readObjectArray(json, "lista de localizações", [&read](JsonObject &object) {
+                read.push_back(LocationModel::fromJson(object));
+            });
         });
         if (locations < 0) {
             QVERIFY2(failure, "read although it should fail");

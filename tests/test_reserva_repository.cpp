@@ -34,8 +34,10 @@ const std::string oneSpace = R"({"id":"s-1","floor":-1,"name":"A-01","isOccupied
 
 std::string location(const std::string &id, const std::string &name, const std::string &spaces = "[]")
 {
-    return R"({"id":")" + id + R"(","name":")" + name + R"(","address":"Rua B, 2","reservationGraceInMinutes":15,)"
-           R"("cancellationFeeRate":10,"reservationFeeRate":5,"hourlyParkingRate":12,"parkingSpaces":)" + spaces + "}";
+    return R"({"id":")" + id + R"(","name":")" + name
+           + R"(","address":"Rua B, 2","reservationGraceInMinutes":15,)"
+             R"("cancellationFeeRate":10,"reservationFeeRate":5,"hourlyParkingRate":12,"parkingSpaces":)"
+           + spaces + "}";
 }
 
 ParkingSpaceModel space(const QString &id, const QString &type = u"Electric"_s)
@@ -105,8 +107,9 @@ private slots:
 
     void getLocationsOnTheWire()
     {
-        _backend->enqueue({200, jsonUtf8,
-                           "[" + location("l-2", "Norte", "[" + oneSpace + "]") + "," + location("l-1", "Centro") + "]"});
+        _backend->enqueue(
+            {200, jsonUtf8,
+             "[" + location("l-2", "Norte", "[" + oneSpace + "]") + "," + location("l-1", "Centro") + "]"});
 
         const auto outcome = waitForTask(repository().getLocations());
 
@@ -118,7 +121,8 @@ private slots:
         QCOMPARE(locations[0].address(), u"Rua B, 2"_s);
         QCOMPARE(locations[0].reservationGraceInMinutes(), qint64(15));
         QCOMPARE(locations[0].hourlyParkingRate(), qint64(12));
-        QVERIFY(locations[0].parkingSpaces() == std::vector{ParkingSpaceModel(
+        QVERIFY(locations[0].parkingSpaces()
+                == std::vector{ParkingSpaceModel(
                     {.id = u"s-1"_s, .floor = -1, .name = u"A-01"_s, .isOccupied = true, .type = u"Pcd"_s})});
         QCOMPARE(locations[1].id(), u"l-1"_s);
         QVERIFY(locations[1].parkingSpaces().empty());
@@ -143,16 +147,22 @@ private slots:
 
         const std::optional<std::string> utf8 = jsonUtf8;
         QTest::newRow("empty list") << 200 << utf8 << std::string("[]") << QString() << QString() << true;
-        QTest::newRow("ISO-8859-1 without charset")
-            << 200 << std::optional<std::string>("application/json") << "[" + location("l", "Pra\xe7" "a") + "]"
-            << u"Praça"_s << QString() << true;
-        QTest::newRow("UTF-8 read as ISO-8859-1 without charset")
-            << 200 << std::optional<std::string>() << "[" + location("l", "Pra\xc3\xa7" "a") + "]" << u"PraÃ§a"_s
-            << QString() << true;
+        QTest::newRow("ISO-8859-1 without charset") << 200 << std::optional<std::string>("application/json")
+                                                    << "["
+                                                           + location("l", "Pra\xe7"
+                                                                           "a")
+                                                           + "]"
+                                                    << u"Praça"_s << QString() << true;
+        QTest::newRow("UTF-8 read as ISO-8859-1 without charset") << 200 << std::optional<std::string>()
+                                                                  << "["
+                                                                         + location("l", "Pra\xc3\xa7"
+                                                                                         "a")
+                                                                         + "]"
+                                                                  << u"PraÃ§a"_s << QString() << true;
         QTest::newRow("error text") << 500 << utf8 << std::string(R"({"error":"Banco fora do ar"})") << QString()
                                     << listError + u"Banco fora do ar"_s << true;
-        QTest::newRow("201 is not success") << 201 << utf8 << std::string(R"({"error":"criado?"})") << QString()
-                                            << listError + u"criado?"_s << true;
+        QTest::newRow("201 is not success")
+            << 201 << utf8 << std::string(R"({"error":"criado?"})") << QString() << listError + u"criado?"_s << true;
         QTest::newRow("no error member") << 404 << utf8 << std::string("{}") << QString()
                                          << listError + u"Erro desconhecido"_s << true;
         QTest::newRow("error null") << 400 << utf8 << std::string(R"({"error":null})") << QString()
@@ -163,11 +173,16 @@ private slots:
                                       << QString() << listError + uR"({"campo":["andar",3]})"_s << true;
         QTest::newRow("members nobody reads beyond 64 bits and a double's range")
             << 200 << utf8
-            << "[" + location("l", "a", R"([{"sensor":100000000000000000000,"id":"s","floor":3,"name":"A","isOccupied":false,"type":"Pcd"}])")
-                   .insert(1, R"("area":1e400,)") + "]"
+            << "["
+                   + location(
+                         "l", "a",
+                         R"([{"sensor":100000000000000000000,"id":"s","floor":3,"name":"A","isOccupied":false,"type":"Pcd"}])")
+                         .insert(1, R"("area":1e400,)")
+                   + "]"
             << u"a"_s << QString() << true;
-        QTest::newRow("error written with escapes") << 500 << utf8 << std::string(R"({"\u0065rror":"Banco fora do ar"})")
-                                                    << QString() << listError + u"Banco fora do ar"_s << true;
+        QTest::newRow("error written with escapes")
+            << 500 << utf8 << std::string(R"({"\u0065rror":"Banco fora do ar"})") << QString()
+            << listError + u"Banco fora do ar"_s << true;
         QTest::newRow("error beside numbers beyond 64 bits and a double's range")
             << 503 << utf8 << std::string(R"({"retryAfter":1e400,"error":"Manutenção","id":-100000000000000000000})")
             << QString() << listError + u"Manutenção"_s << true;
@@ -185,7 +200,9 @@ private slots:
         QTest::newRow("list of numbers") << 200 << utf8 << std::string("[1,2]") << QString() << wrapping << false;
         QTest::newRow("one bad space fails all")
             << 200 << utf8
-            << "[" + location("l-1", "a") + "," + location("l-2", "b", R"([{"id":"s","floor":3.0,"name":"A","isOccupied":false,"type":"Pcd"}])") + "]"
+            << "[" + location("l-1", "a") + ","
+                   + location("l-2", "b", R"([{"id":"s","floor":3.0,"name":"A","isOccupied":false,"type":"Pcd"}])")
+                   + "]"
             << QString() << wrapping + uR"(ParkingSpaceModel: "floor")"_s << false;
         QTest::newRow("malformed UTF-8") << 200 << utf8 << "[" + location("l", "\xc3(") + "]" << QString() << wrapping
                                          << false;
@@ -248,7 +265,8 @@ private slots:
         QFETCH(bool, read);
 
         std::string nested = location("l", "Norte");
-        nested.insert(nested.size() - 1, ",\"extra\":" + std::string(size_t(levels), '[') + std::string(size_t(levels), ']'));
+        nested.insert(nested.size() - 1,
+                      ",\"extra\":" + std::string(size_t(levels), '[') + std::string(size_t(levels), ']'));
         BackendAnswer answer;
         answer.status = 200;
         answer.contentType = QByteArray::fromStdString(jsonUtf8);
@@ -326,8 +344,7 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("target");
         QTest::newRow("ampersand and equals") << u"a&b=c"_s << u"/ParkingSpace?id=a%26b%3Dc"_s;
-        QTest::newRow("unreserved characters unchanged")
-            << u"Az09-_.~"_s << u"/ParkingSpace?id=Az09-_.~"_s;
+        QTest::newRow("unreserved characters unchanged") << u"Az09-_.~"_s << u"/ParkingSpace?id=Az09-_.~"_s;
         QTest::newRow("plus, blank, percent, non-ASCII") << u"é 1+2%"_s << u"/ParkingSpace?id=%C3%A9%201%2B2%25"_s;
         QTest::newRow("slash, question mark, hash") << u"x/y?z#w"_s << u"/ParkingSpace?id=x%2Fy%3Fz%23w"_s;
         QTest::newRow("empty") << QString() << u"/ParkingSpace?id="_s;
@@ -355,8 +372,8 @@ private slots:
         QTest::addColumn<bool>("exact");
 
         QTest::newRow("201 with a body") << 201 << std::string("not read") << QString() << true;
-        QTest::newRow("200 is not success") << 200 << std::string(R"({"error":"Use 201"})")
-                                            << updateError + u"Use 201"_s << true;
+        QTest::newRow("200 is not success")
+            << 200 << std::string(R"({"error":"Use 201"})") << updateError + u"Use 201"_s << true;
         QTest::newRow("200 without error") << 200 << std::string("{}") << updateError + u"Erro desconhecido"_s << true;
         QTest::newRow("204 without a body") << 204 << std::string() << wrapping << false;
         QTest::newRow("error text") << 400 << std::string(R"({"error":"Andar inválido"})")
@@ -406,10 +423,10 @@ private slots:
         QTest::newRow("endless chunked") << std::optional(jsonUtf8) << kiB << (std::uint64_t(1) << 40) << true;
         QTest::newRow("not JSON") << std::optional(jsonUtf8) << std::string("<html>Created</html>") << std::uint64_t(1)
                                   << false;
-        QTest::newRow("malformed UTF-8") << std::optional(jsonUtf8) << std::string("{\"a\":\"\xC3\"}") << std::uint64_t(1)
-                                         << false;
-        QTest::newRow("unparsable media type") << std::optional<std::string>("json;;;=") << std::string("{}")
-                                               << std::uint64_t(1) << false;
+        QTest::newRow("malformed UTF-8") << std::optional(jsonUtf8) << std::string("{\"a\":\"\xC3\"}")
+                                         << std::uint64_t(1) << false;
+        QTest::newRow("unparsable media type")
+            << std::optional<std::string>("json;;;=") << std::string("{}") << std::uint64_t(1) << false;
     }
     void acceptedUpdateWhateverItsBody()
     {
@@ -464,8 +481,9 @@ private slots:
         storeToken(u"newer"_s);
         _backend->enqueue({call == u"getLocations" ? 200 : 201, jsonUtf8, "[]"});
 
-        const QString failure = call == u"getLocations" ? waitForTask(kept.getLocations()).failureText()
-                                                        : waitForTask(kept.salvarAlteracoes(space(u"s"_s))).failureText();
+        const QString failure = call == u"getLocations"
+                                    ? waitForTask(kept.getLocations()).failureText()
+                                    : waitForTask(kept.salvarAlteracoes(space(u"s"_s))).failureText();
 
         QCOMPARE(failure, QString());
         QCOMPARE(headerOf(_backend->requests().at(0), "Authorization"), std::optional(u"Bearer newer"_s));
@@ -493,7 +511,8 @@ private slots:
 
         auto listing = ReservaRepository(QString::fromStdString(_backend->baseUrl()), _storage).getLocations();
         const auto listed = waitForTask(std::move(listing));
-        auto saving = ReservaRepository(QString::fromStdString(_backend->baseUrl()), _storage).salvarAlteracoes(space(u"s"_s));
+        auto saving
+            = ReservaRepository(QString::fromStdString(_backend->baseUrl()), _storage).salvarAlteracoes(space(u"s"_s));
         const auto saved = waitForTask(std::move(saving));
 
         QVERIFY2(listed.succeeded(), qPrintable(listed.failureText()));

@@ -164,7 +164,6 @@ QList<Element> tree(QWidget *window)
 
 } // namespace screen_reader
 
-
 } // namespace
 
 class TestScreenMap : public QObject {
@@ -264,7 +263,8 @@ private slots:
         QVERIFY(home1);
         QVERIFY(home1->isVisible());
         const QStringList prize{u"Caneca"_s, u"3"_s, u"R$ 20"_s, u"2030"_s, u"nao-e-endereco"_s};
-        const QStringList prizeFields{u"nomeField"_s, u"quantidadeField"_s, u"valorField"_s, u"validadeField"_s, u"imagemField"_s};
+        const QStringList prizeFields{u"nomeField"_s, u"quantidadeField"_s, u"valorField"_s, u"validadeField"_s,
+                                      u"imagemField"_s};
         for (int i = 0; i < prize.size(); ++i)
             typeText(field(home1, prizeFields[i]), prize[i]);
         clickButton(home1, u"adicionarProduto"_s);
@@ -356,9 +356,9 @@ private slots:
         Window window;
         QVERIFY(window.open());
         const QList<Element> login = sr::tree(window.app.get());
-        for (const Element &control : {Element{QAccessible::EditableText, u"E-mail"_s},
-                                        Element{QAccessible::EditableText, u"Senha"_s},
-                                        Element{QAccessible::Button, u"Login"_s}})
+        for (const Element &control :
+             {Element{QAccessible::EditableText, u"E-mail"_s}, Element{QAccessible::EditableText, u"Senha"_s},
+              Element{QAccessible::Button, u"Login"_s}})
             QVERIFY2(login.contains(control), qPrintable(control.second));
 
         auto *screen = qobject_cast<Login *>(window.outer()->top());
@@ -379,11 +379,10 @@ private slots:
         grid(management)->openTile(0);
         QVERIFY(window.dialog());
         const QList<Element> dialog = sr::tree(window.app.get());
-        for (const Element &control : {Element{QAccessible::ComboBox, u"Tipo da vaga"_s},
-                                        Element{QAccessible::EditableText, u"Andar"_s},
-                                        Element{QAccessible::CheckBox, u"Ocupada"_s},
-                                        Element{QAccessible::Button, u"Cancelar"_s},
-                                        Element{QAccessible::Button, u"Salvar"_s}})
+        for (const Element &control :
+             {Element{QAccessible::ComboBox, u"Tipo da vaga"_s}, Element{QAccessible::EditableText, u"Andar"_s},
+              Element{QAccessible::CheckBox, u"Ocupada"_s}, Element{QAccessible::Button, u"Cancelar"_s},
+              Element{QAccessible::Button, u"Salvar"_s}})
             QVERIFY2(dialog.contains(control), qPrintable(control.second));
     }
 
@@ -449,7 +448,8 @@ private slots:
         };
         const QList<Choice> choices{
             {second, [&] { return sr::act(sr::entry(locations, second), QAccessibleActionInterface::pressAction()); }},
-            {second, [&] {
+            {second,
+             [&] {
                  sr::setText(locations, second);
                  return true;
              }},
@@ -551,7 +551,8 @@ private slots:
         QVERIFY(sr::chooseMenuEntry(management, u"Genreciamento de Premios"_s));
         QTRY_VERIFY(pushedOnto<GerenciamentoDePremios>(outer, before));
         auto *home = qobject_cast<GerenciamentoDePremios *>(outer->top())->frame()->stack()->top();
-        const QStringList prizeFields{u"nomeField"_s, u"quantidadeField"_s, u"valorField"_s, u"validadeField"_s, u"imagemField"_s};
+        const QStringList prizeFields{u"nomeField"_s, u"quantidadeField"_s, u"valorField"_s, u"validadeField"_s,
+                                      u"imagemField"_s};
         for (int round = 0; round < 2; ++round) {
             for (const QString &name : prizeFields)
                 sr::setText(field(home, name), u"x"_s);

@@ -50,12 +50,15 @@ public:
 AdminScreen *adminScreen(const QString &titulo, int *made)
 {
     // Every entry makes a new instance of another admin screen that counts how many were made.
-    return new AdminScreen(titulo,
-                           {{u"Primeira"_s, [made] { ++*made; return adminScreen(u"Primeira tela"_s, made); }},
-                            {u"Segunda"_s, [made] {
-                                 ++*made;
-                                 return new NestingScreen(adminScreen(u"Aninhada"_s, made));
-                             }}});
+    return new AdminScreen(titulo, {{u"Primeira"_s,
+                                     [made] {
+                                         ++*made;
+                                         return adminScreen(u"Primeira tela"_s, made);
+                                     }},
+                                    {u"Segunda"_s, [made] {
+                                         ++*made;
+                                         return new NestingScreen(adminScreen(u"Aninhada"_s, made));
+                                     }}});
 }
 
 QPushButton *entry(AdminScreen *screen, int number)
@@ -149,8 +152,8 @@ private slots:
             << false << u"Erro ao salvar alterações: "_s << u"sem rede"_s << true << saveFailed << saveFailed + u'\n';
         QTest::newRow("failure, screen gone: the console line alone")
             << true << u"Erro ao salvar alterações: "_s << u"sem rede"_s << true << QString() << saveFailed + u'\n';
-        QTest::newRow("failure without a console line")
-            << false << u"Erro no login: "_s << u"negado"_s << false << u"Erro no login: Exception: negado"_s << QString();
+        QTest::newRow("failure without a console line") << false << u"Erro no login: "_s << u"negado"_s << false
+                                                        << u"Erro no login: Exception: negado"_s << QString();
         QTest::newRow("success") << false << QString() << u"Alterações salvas com sucesso!"_s << false
                                  << u"Alterações salvas com sucesso!"_s << QString();
         const QString withNul = u"antes"_s + QChar(0) + u"depois"_s;
@@ -320,7 +323,8 @@ private slots:
         QTRY_VERIFY(!screen->sideMenu()->isVisible());
 
         // UI Automation expands and collapses through the show-menu action.
-        QVERIFY(buttonInterface->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+        QVERIFY(
+            buttonInterface->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
         buttonInterface->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
         QVERIFY(waitForOpenMenu(screen));
         QVERIFY(buttonInterface->state().expanded);

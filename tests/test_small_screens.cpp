@@ -178,9 +178,10 @@ private slots:
         QVERIFY(pieces.size() > 2);
         for (QWidget *piece : pieces) {
             scrollTo(piece);
-            QVERIFY2(shownWhole(piece), qPrintable(u"%1 (%2) is cut to %3"_s.arg(
-                                            piece->objectName(), QString::fromLatin1(piece->metaObject()->className()))
-                                                        .arg(QDebug::toString(shownPart(piece)))));
+            QVERIFY2(shownWhole(piece),
+                     qPrintable(u"%1 (%2) is cut to %3"_s
+                                    .arg(piece->objectName(), QString::fromLatin1(piece->metaObject()->className()))
+                                    .arg(QDebug::toString(shownPart(piece)))));
         }
 
         // Tab goes round the controls; each one it reaches shows whole, wherever the page was.
@@ -192,7 +193,7 @@ private slots:
             QWidget *focused = QApplication::focusWidget();
             QVERIFY(focused);
             QVERIFY2(shownWhole(focused), qPrintable(u"%1 has the focus but is cut to %2"_s.arg(
-                focused->objectName(), QDebug::toString(shownPart(focused)))));
+                                              focused->objectName(), QDebug::toString(shownPart(focused)))));
         }
     }
 

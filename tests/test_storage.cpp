@@ -79,9 +79,8 @@ int runExitWhileWaiting(int argc, char **argv)
     {
         QCoreApplication app(argc, argv);
         std::promise<void> started;
-        waiter = std::thread([&waited, &started] {
-            waited = keychainWait([&started](std::function<void()>) { started.set_value(); });
-        });
+        waiter = std::thread(
+            [&waited, &started] { waited = keychainWait([&started](std::function<void()>) { started.set_value(); }); });
         if (started.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
             std::puts("the job did not start");
             std::fflush(stdout);
@@ -197,13 +196,13 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QVariant>("token"); // a QString, or nothing for none
         QTest::addColumn<QByteArray>("afterSave");
-        QTest::newRow("token beside other kinds")
-            << QByteArray("{\"n\":1,\"authToken\":\"abc\",\"o\":{\"authToken\":\"x\"},\"a\":[\"x\"],\"b\":true,\"z\":null}")
-            << QVariant(u"abc"_s) << QByteArray("{\"authToken\":\"novo\"}");
-        QTest::newRow("token that is a number") << QByteArray("{\"authToken\":42}") << QVariant()
-                                                << QByteArray("{\"authToken\":\"novo\"}");
-        QTest::newRow("token that is null") << QByteArray("{\"authToken\":null}") << QVariant()
-                                            << QByteArray("{\"authToken\":\"novo\"}");
+        QTest::newRow("token beside other kinds") << QByteArray(
+            "{\"n\":1,\"authToken\":\"abc\",\"o\":{\"authToken\":\"x\"},\"a\":[\"x\"],\"b\":true,\"z\":null}")
+                                                  << QVariant(u"abc"_s) << QByteArray("{\"authToken\":\"novo\"}");
+        QTest::newRow("token that is a number")
+            << QByteArray("{\"authToken\":42}") << QVariant() << QByteArray("{\"authToken\":\"novo\"}");
+        QTest::newRow("token that is null")
+            << QByteArray("{\"authToken\":null}") << QVariant() << QByteArray("{\"authToken\":\"novo\"}");
         QTest::newRow("other text members are kept") << QByteArray("{\"outra\":\"chave\",\"n\":2}") << QVariant()
                                                      << QByteArray("{\"authToken\":\"novo\",\"outra\":\"chave\"}");
     }
@@ -258,8 +257,8 @@ private slots:
         QCOMPARE(KeychainStore().read(), std::optional<std::string>(stored.toStdString()));
         StorageService service(StorageService::defaultStorage());
 
-        const std::exception_ptr failure = saving ? waitForTask(service.saveToken(u"novo"_s)).failure
-                                                  : waitForTask(service.getToken()).failure;
+        const std::exception_ptr failure
+            = saving ? waitForTask(service.saveToken(u"novo"_s)).failure : waitForTask(service.getToken()).failure;
         QVERIFY(failure);
         QString text;
         try {

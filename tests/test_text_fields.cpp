@@ -87,7 +87,9 @@ private slots:
              5},
             {"editar vaga",
              [](MyApp &app) {
-                 auto *dialog = new EditarVagaDialog(&app, ParkingSpaceModel({.id = u"1"_s, .floor = 0, .name = u"A1"_s, .isOccupied = false, .type = u"Pcd"_s}));
+                 auto *dialog = new EditarVagaDialog(
+                     &app, ParkingSpaceModel(
+                               {.id = u"1"_s, .floor = 0, .name = u"A1"_s, .isOccupied = false, .type = u"Pcd"_s}));
                  dialog->open();
                  return static_cast<QWidget *>(dialog);
              },

@@ -65,7 +65,8 @@ Reading readingIn(const QImage &picture, const QRect &area)
         if (std::abs(l - backgroundLuminance) > std::abs(farthest - backgroundLuminance))
             farthest = l;
     }
-    return {background, (std::max(farthest, backgroundLuminance) + 0.05) / (std::min(farthest, backgroundLuminance) + 0.05)};
+    return {background,
+            (std::max(farthest, backgroundLuminance) + 0.05) / (std::min(farthest, backgroundLuminance) + 0.05)};
 }
 
 // One text on the screen: what it says and where it is drawn, in window coordinates.
@@ -340,7 +341,9 @@ private slots:
                 continue;
             if (contrast < worstContrast) {
                 worstContrast = contrast;
-                worst = u"%1: %2:1 (normal look %3:1)"_s.arg(text).arg(contrast, 0, 'f', 2).arg(normalContrast, 0, 'f', 2);
+                worst = u"%1: %2:1 (normal look %3:1)"_s.arg(text)
+                            .arg(contrast, 0, 'f', 2)
+                            .arg(normalContrast, 0, 'f', 2);
             }
             if (contrast < (highContrast ? normalTextLegible : legible))
                 illegible << u"%1 at %2:1"_s.arg(text).arg(contrast, 0, 'f', 2);

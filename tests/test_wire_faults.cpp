@@ -50,10 +50,10 @@ const QString wrapping = u"Exception: Erro na comunicação com a API: "_s;
 const QByteArray jsonType = "Content-Type: application/json; charset=utf-8\r\n"_ba;
 
 const QByteArray loginBody = R"({"token":"tok-novo","email":"gestor@ulovant.com.br"})"_ba;
-const QByteArray listBody =
-    R"([{"id":"l-1","name":"Centro","address":"Rua A, 1","reservationGraceInMinutes":15,"cancellationFeeRate":10,)"
-    R"("reservationFeeRate":5,"hourlyParkingRate":12,"parkingSpaces":[{"id":"s-1","floor":0,"name":"Vaga 1",)"
-    R"("isOccupied":false,"type":"Pcd"}]}])"_ba;
+const QByteArray listBody
+    = R"([{"id":"l-1","name":"Centro","address":"Rua A, 1","reservationGraceInMinutes":15,"cancellationFeeRate":10,)"
+      R"("reservationFeeRate":5,"hourlyParkingRate":12,"parkingSpaces":[{"id":"s-1","floor":0,"name":"Vaga 1",)"
+      R"("isOccupied":false,"type":"Pcd"}]}])"_ba;
 const QByteArray refusalBody = R"({"error":"Vaga em uso"})"_ba;
 
 QByteArray statusLineOf(Call call, bool bodyIsRead)
@@ -67,12 +67,9 @@ QByteArray statusLineOf(Call call, bool bodyIsRead)
 QByteArray bodyOf(Call call)
 {
     switch (call) {
-    case Call::Login:
-        return loginBody;
-    case Call::LocationList:
-        return listBody;
-    case Call::Update:
-        return refusalBody;
+    case Call::Login: return loginBody;
+    case Call::LocationList: return listBody;
+    case Call::Update: return refusalBody;
     }
     return {};
 }
@@ -91,12 +88,9 @@ QByteArray answerBrokenAt(Call call, Break at)
 {
     const QByteArray body = bodyOf(call);
     switch (at) {
-    case Break::BeforeStatusLine:
-        return {};
-    case Break::InsideStatusLine:
-        return statusLineOf(call, false).left(11);
-    case Break::InsideHeaders:
-        return statusLineOf(call, false) + "\r\n" + jsonType + "Content-Le";
+    case Break::BeforeStatusLine: return {};
+    case Break::InsideStatusLine: return statusLineOf(call, false).left(11);
+    case Break::InsideHeaders: return statusLineOf(call, false) + "\r\n" + jsonType + "Content-Le";
     case Break::InsideBodyWithLength:
         return httpAnswer(statusLineOf(call, true), jsonType, body).chopped(body.size() / 2);
     case Break::InsideChunkedBody:
@@ -111,12 +105,9 @@ QByteArray answerBrokenAt(Call call, Break at)
 QString nameOf(Call call)
 {
     switch (call) {
-    case Call::Login:
-        return u"login"_s;
-    case Call::LocationList:
-        return u"location list"_s;
-    case Call::Update:
-        return u"update"_s;
+    case Call::Login: return u"login"_s;
+    case Call::LocationList: return u"location list"_s;
+    case Call::Update: return u"update"_s;
     }
     return {};
 }
@@ -303,22 +294,25 @@ private slots:
     {
         addColumns();
         QTest::addColumn<QString>("failure"); // the text after the wrapping; null: the call succeeds
-        const auto row = [](const char *what, Call call, Ending ending, const QByteArray &response, const QString &failure) {
-            QTest::newRow(qPrintable(QString::fromLatin1(what) + u", "_s + nameOf(call)))
-                << Transport::Tls << ending << call << response << failure;
-        };
+        const auto row
+            = [](const char *what, Call call, Ending ending, const QByteArray &response, const QString &failure) {
+                  QTest::newRow(qPrintable(QString::fromLatin1(what) + u", "_s + nameOf(call)))
+                      << Transport::Tls << ending << call << response << failure;
+              };
         const QByteArray gzipHeaders = jsonType + "Content-Encoding: gzip\r\n"_ba;
-        const auto gzipAnswer = [&gzipHeaders](const QByteArray &stream) {
-            return httpAnswer("HTTP/1.1 200 OK", gzipHeaders, stream);
-        };
+        const auto gzipAnswer
+            = [&gzipHeaders](const QByteArray &stream) { return httpAnswer("HTTP/1.1 200 OK", gzipHeaders, stream); };
 
         // 12 MiB of one location without spaces, over and over: past Qt's 10 MiB at far more than 40 to 1.
-        const QByteArray location = R"({"id":"l-1","name":"Centro","address":"Rua A, 1","reservationGraceInMinutes":15,)"
-                                    R"("cancellationFeeRate":10,"reservationFeeRate":5,"hourlyParkingRate":12,"parkingSpaces":[]})"_ba;
-        const QByteArray list = "["_ba + (location + ",").repeated(12 * 1024 * 1024 / (location.size() + 1)) + location + "]";
+        const QByteArray location
+            = R"({"id":"l-1","name":"Centro","address":"Rua A, 1","reservationGraceInMinutes":15,)"
+              R"("cancellationFeeRate":10,"reservationFeeRate":5,"hourlyParkingRate":12,"parkingSpaces":[]})"_ba;
+        const QByteArray list
+            = "["_ba + (location + ",").repeated(12 * 1024 * 1024 / (location.size() + 1)) + location + "]";
         const QByteArray identical = gzipped(list);
         QVERIFY(list.size() > 40 * identical.size());
-        row("12 MiB of identical locations gzipped", Call::LocationList, Ending::Close, gzipAnswer(identical), QString());
+        row("12 MiB of identical locations gzipped", Call::LocationList, Ending::Close, gzipAnswer(identical),
+            QString());
 
         // A gigabyte of blanks: about a megabyte gzipped.
         static const QByteArray blanks = gzipped(QByteArray(1024 * 1024, ' '), 1024);
@@ -335,7 +329,8 @@ private slots:
             // The connection ends inside the compressed bytes, sent in chunks as a front server
             // that compresses on the fly sends them.
             const QByteArray chunked = "HTTP/1.1 200 OK\r\n"_ba + gzipHeaders + "Transfer-Encoding: chunked\r\n\r\n"
-                                       + QByteArray::number(stream.size(), 16) + "\r\n" + stream.left(stream.size() / 2);
+                                       + QByteArray::number(stream.size(), 16) + "\r\n"
+                                       + stream.left(stream.size() / 2);
             row("gzip stream cut inside its chunk", call, Ending::Cut, chunked,
                 u"A resposta do servidor foi interrompida antes do fim"_s);
             // Under a Content-Length Qt 6.4 drops the length of a compressed body before it checks
@@ -373,7 +368,8 @@ private slots:
         };
         const QString lost = u"A conexão com o servidor foi encerrada antes da resposta"_s;
         for (const Call call : everyCall) {
-            const QString expected = call == Call::Update ? lost + u": a alteração pode ou não ter sido aplicada"_s : lost;
+            const QString expected
+                = call == Call::Update ? lost + u": a alteração pode ou não ter sido aplicada"_s : lost;
             for (const Transport transport : {Transport::Plain, Transport::Tls}) {
                 row(transport, "closed before the status line", call, Ending::Close, {}, expected);
                 row(transport, "closed inside the headers", call, Ending::Close,
@@ -383,8 +379,10 @@ private slots:
         }
         for (const Call call : {Call::Login, Call::LocationList}) {
             row(Transport::Plain, "closed inside a body with Content-Length", call, Ending::Close,
-                answerBrokenAt(call, Break::InsideBodyWithLength), u"A resposta do servidor foi interrompida antes do fim"_s);
-            row(Transport::Tls, "cut inside a chunked body", call, Ending::Cut, answerBrokenAt(call, Break::InsideChunkedBody),
+                answerBrokenAt(call, Break::InsideBodyWithLength),
+                u"A resposta do servidor foi interrompida antes do fim"_s);
+            row(Transport::Tls, "cut inside a chunked body", call, Ending::Cut,
+                answerBrokenAt(call, Break::InsideChunkedBody),
                 u"A resposta do servidor foi interrompida antes do fim"_s);
         }
         const QByteArray page = "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>"_ba;
@@ -454,7 +452,8 @@ private slots:
         QTest::keyClicks(field(login, u"emailField"_s), u"gestor@ulovant.com.br"_s);
         QTest::keyClicks(field(login, u"senhaField"_s), u"ulovant123"_s);
         if (byScreenReader) {
-            QAccessibleInterface *button = QAccessible::queryAccessibleInterface(login->findChild<QPushButton *>(u"loginButton"_s));
+            QAccessibleInterface *button
+                = QAccessible::queryAccessibleInterface(login->findChild<QPushButton *>(u"loginButton"_s));
             QVERIFY(button && button->actionInterface());
             button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         } else {

@@ -1,9 +1,6 @@
 #include "common/app_exception.h"
 
-AppException::AppException(const QString &message)
-    : _message(message), _what(textForm().toUtf8())
-{
-}
+AppException::AppException(const QString &message) : _message(message), _what(textForm().toUtf8()) {}
 
 QString AppException::textForm() const
 {

@@ -23,7 +23,8 @@ private:
 };
 
 // Failures raised by the platform pieces (transport, media type, charset, JSON reader, record
-// conversion). The protected store's failure is StoreError (platform/store_error.h). Each one's what() is its text form, UTF-8 encoded.
+// conversion). The protected store's failure is StoreError (platform/store_error.h). Each one's what() is its text
+// form, UTF-8 encoded.
 class PlatformError : public std::runtime_error {
 public:
     explicit PlatformError(const QString &text);

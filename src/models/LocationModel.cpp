@@ -16,9 +16,14 @@ enum Key : std::size_t {
     ParkingSpaces,
     KeyCount
 };
-constexpr std::array<std::string_view, KeyCount> keys{
-    "id",  "name", "address", "reservationGraceInMinutes", "cancellationFeeRate", "reservationFeeRate",
-    "hourlyParkingRate", "parkingSpaces"};
+constexpr std::array<std::string_view, KeyCount> keys{"id",
+                                                      "name",
+                                                      "address",
+                                                      "reservationGraceInMinutes",
+                                                      "cancellationFeeRate",
+                                                      "reservationFeeRate",
+                                                      "hourlyParkingRate",
+                                                      "parkingSpaces"};
 constexpr std::string_view record = "LocationModel";
 
 } // namespace
@@ -29,27 +34,15 @@ LocationModel LocationModel::fromJson(JsonObject &object)
     strict_json::readFields(object, record, keys, [&](std::size_t key, simdjson::ondemand::value &value) {
         const strict_json::Field field{record, keys[key]};
         switch (key) {
-        case Id:
-            location._id = strict_json::readText(value, field);
-            break;
-        case Name:
-            location._name = strict_json::readText(value, field);
-            break;
-        case Address:
-            location._address = strict_json::readText(value, field);
-            break;
+        case Id: location._id = strict_json::readText(value, field); break;
+        case Name: location._name = strict_json::readText(value, field); break;
+        case Address: location._address = strict_json::readText(value, field); break;
         case ReservationGraceInMinutes:
             location._reservationGraceInMinutes = strict_json::readInteger(value, field);
             break;
-        case CancellationFeeRate:
-            location._cancellationFeeRate = strict_json::readInteger(value, field);
-            break;
-        case ReservationFeeRate:
-            location._reservationFeeRate = strict_json::readInteger(value, field);
-            break;
-        case HourlyParkingRate:
-            location._hourlyParkingRate = strict_json::readInteger(value, field);
-            break;
+        case CancellationFeeRate: location._cancellationFeeRate = strict_json::readInteger(value, field); break;
+        case ReservationFeeRate: location._reservationFeeRate = strict_json::readInteger(value, field); break;
+        case HourlyParkingRate: location._hourlyParkingRate = strict_json::readInteger(value, field); break;
         case ParkingSpaces: {
             // The spaces' texts share blocks that belong to this location's spaces alone.
             TextBlocks texts;

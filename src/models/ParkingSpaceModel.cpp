@@ -31,21 +31,11 @@ ParkingSpaceModel ParkingSpaceModel::fromJson(JsonObject &object, TextBlocks *te
     strict_json::readFields(object, record, keys, [&](std::size_t key, simdjson::ondemand::value &value) {
         const strict_json::Field field{record, keys[key]};
         switch (key) {
-        case Id:
-            fields.id = strict_json::readText(value, field, {}, texts);
-            break;
-        case Floor:
-            fields.floor = strict_json::readInteger(value, field);
-            break;
-        case Name:
-            fields.name = strict_json::readText(value, field, {}, texts);
-            break;
-        case IsOccupied:
-            fields.isOccupied = strict_json::readBoolean(value, field);
-            break;
-        case Type:
-            fields.type = strict_json::readText(value, field, knownTypes());
-            break;
+        case Id: fields.id = strict_json::readText(value, field, {}, texts); break;
+        case Floor: fields.floor = strict_json::readInteger(value, field); break;
+        case Name: fields.name = strict_json::readText(value, field, {}, texts); break;
+        case IsOccupied: fields.isOccupied = strict_json::readBoolean(value, field); break;
+        case Type: fields.type = strict_json::readText(value, field, knownTypes()); break;
         }
     });
     return ParkingSpaceModel(std::move(fields));

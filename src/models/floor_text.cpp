@@ -36,8 +36,8 @@ qint64 readFloorText(QStringView text)
 
     // Accumulated as a magnitude, so that the most negative number, one past the largest
     // positive one, still reads.
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
+    const quint64 limit
+        = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
     quint64 magnitude = 0;
     for (QChar c : rest) {
         const int digit = digitValue(c.unicode(), base);

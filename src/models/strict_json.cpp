@@ -103,12 +103,8 @@ template<typename Scalar>
 void checkAtom(Scalar &scalar, simdjson::ondemand::json_type type)
 {
     switch (type) {
-    case simdjson::ondemand::json_type::string:
-        check(scalar.get_string().error());
-        break;
-    case simdjson::ondemand::json_type::boolean:
-        check(scalar.get_bool().error());
-        break;
+    case simdjson::ondemand::json_type::string: check(scalar.get_string().error()); break;
+    case simdjson::ondemand::json_type::boolean: check(scalar.get_bool().error()); break;
     case simdjson::ondemand::json_type::null: {
         bool isNull = false;
         check(scalar.is_null().get(isNull));
@@ -116,8 +112,7 @@ void checkAtom(Scalar &scalar, simdjson::ondemand::json_type type)
             check(simdjson::N_ATOM_ERROR);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -148,7 +143,8 @@ std::optional<std::string_view> unescapedKey(const char *afterOpeningQuote)
 
 std::string_view withoutTrailingBlanks(std::string_view token)
 {
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+    while (!token.empty()
+           && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
         token.remove_suffix(1);
     return token;
 }
@@ -166,10 +162,7 @@ simdjson::ondemand::parser &threadParser()
 
 } // namespace
 
-ThreadParserLease::ThreadParserLease()
-    : _parser(threadParser())
-{
-}
+ThreadParserLease::ThreadParserLease() : _parser(threadParser()) {}
 
 ThreadParserLease::~ThreadParserLease()
 {
@@ -180,7 +173,8 @@ ThreadParserLease::~ThreadParserLease()
 void check(simdjson::error_code error)
 {
     if (error != simdjson::SUCCESS)
-        throw JsonError(QStringLiteral("Resposta não é JSON válido: ") + QString::fromUtf8(simdjson::error_message(error)));
+        throw JsonError(QStringLiteral("Resposta não é JSON válido: ")
+                        + QString::fromUtf8(simdjson::error_message(error)));
 }
 
 void throwWrongKind(std::string_view found, const Field &field, std::string_view expected)
@@ -286,14 +280,10 @@ void skipValue(simdjson::ondemand::value &value)
         }
         break;
     }
-    case simdjson::ondemand::json_type::number:
-        checkNumberSyntax(value.raw_json_token());
-        break;
+    case simdjson::ondemand::json_type::number: checkNumberSyntax(value.raw_json_token()); break;
     case simdjson::ondemand::json_type::string:
     case simdjson::ondemand::json_type::boolean:
-    case simdjson::ondemand::json_type::null:
-        checkAtom(value, type);
-        break;
+    case simdjson::ondemand::json_type::null: checkAtom(value, type); break;
     }
 }
 
@@ -327,9 +317,7 @@ simdjson::ondemand::document parseDocument(simdjson::ondemand::parser &parser, s
     }
     case simdjson::ondemand::json_type::string:
     case simdjson::ondemand::json_type::boolean:
-    case simdjson::ondemand::json_type::null:
-        checkAtom(document, type);
-        break;
+    case simdjson::ondemand::json_type::null: checkAtom(document, type); break;
     }
     checkAtEnd(document);
     document.rewind();

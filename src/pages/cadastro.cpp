@@ -30,7 +30,9 @@ Cadastro::Cadastro(QWidget *parent)
 {
     setObjectName(QStringLiteral("cadastro"));
     setAttribute(Qt::WA_StyledBackground);
-    brand::follow(this, [this] { setStyleSheet(QStringLiteral("#cadastro { background: %1; }").arg(brand::css(brand::surface))); });
+    brand::follow(this, [this] {
+        setStyleSheet(QStringLiteral("#cadastro { background: %1; }").arg(brand::css(brand::surface)));
+    });
 
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("cadastroPanel"));
@@ -53,8 +55,8 @@ Cadastro::Cadastro(QWidget *parent)
     auto *idGestor = new CaixaDeTextoCadastro(QStringLiteral("ID/Gestor"), _idGestorField, false, panel);
     auto *email = new CaixaDeTextoCadastro(QStringLiteral("E-mail"), _emailField, false, panel);
     auto *senha = new CaixaDeTextoCadastro(QStringLiteral("Senha"), _senhaField, true, panel);
-    auto *confirmarSenha =
-        new CaixaDeTextoCadastro(QStringLiteral("Confirmar Senha"), _confirmarSenhaField, true, panel);
+    auto *confirmarSenha
+        = new CaixaDeTextoCadastro(QStringLiteral("Confirmar Senha"), _confirmarSenhaField, true, panel);
 
     auto *cadastrar = new QPushButton(QStringLiteral("Cadastrar"), panel);
     cadastrar->setObjectName(QStringLiteral("cadastrarButton"));

@@ -108,8 +108,8 @@ QWidget *GerenciamentoDeReserva::_buildPanel()
     panel->setObjectName(u"reservasPanel"_s);
     panel->setFixedSize(panelSize, panelSize);
     brand::follow(panel, [panel] {
-        panel->setStyleSheet(u"#reservasPanel { border: %1px solid %2; background: %3; }"_s.arg(panelBorder).arg(
-            brand::css(brand::teal), brand::css(brand::surface)));
+        panel->setStyleSheet(u"#reservasPanel { border: %1px solid %2; background: %3; }"_s.arg(panelBorder)
+                                 .arg(brand::css(brand::teal), brand::css(brand::surface)));
     });
 
     _locationField = new DropDown(panel);
@@ -135,7 +135,8 @@ QWidget *GerenciamentoDeReserva::_buildPanel()
     _salvarButton->setCursor(Qt::PointingHandCursor);
     _salvarButton->setMinimumHeight(40);
     brand::follow(_salvarButton, [button = _salvarButton] {
-        button->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 6, .fontPixelSize = 14, .horizontalPadding = 24}));
+        button->setStyleSheet(
+            brand::filledButtonStyle({.cornerRadius = 6, .fontPixelSize = 14, .horizontalPadding = 24}));
     });
     connect(_salvarButton, &QPushButton::clicked, this, &GerenciamentoDeReserva::_saveChanges);
 
@@ -266,14 +267,15 @@ QCoro::Task<> GerenciamentoDeReserva::_loadVagas()
 
         // The location chosen now, which may differ from the one chosen when this load began.
         const QString &chosenId = _estabelecimentos[*_estabelecimentoSelecionado].id();
-        const auto chosen = std::find_if(fresh.begin(), fresh.end(),
-                                         [&chosenId](const LocationModel &location) { return location.id() == chosenId; });
+        const auto chosen = std::find_if(fresh.begin(), fresh.end(), [&chosenId](const LocationModel &location) {
+            return location.id() == chosenId;
+        });
         if (chosen == fresh.end()) {
             releaseOffThread(std::move(fresh));
             co_return;
         }
-        std::shared_ptr<Vagas> former =
-            std::exchange(_vagas, std::make_shared<Vagas>(std::move(chosen->parkingSpaces())));
+        std::shared_ptr<Vagas> former
+            = std::exchange(_vagas, std::make_shared<Vagas>(std::move(chosen->parkingSpaces())));
         releaseOffThread(std::move(fresh));
         _shownAnswer = arrival;
         _isLoading = false;

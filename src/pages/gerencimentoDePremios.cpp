@@ -35,7 +35,8 @@ QPushButton *brandButton(const QString &text, const QString &objectName)
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
     brand::follow(button, [button] {
-        button->setStyleSheet(brand::filledButtonStyle({.cornerRadius = 4, .fontPixelSize = 14, .horizontalPadding = 20}));
+        button->setStyleSheet(
+            brand::filledButtonStyle({.cornerRadius = 4, .fontPixelSize = 14, .horizontalPadding = 20}));
     });
     return button;
 }
@@ -115,11 +116,11 @@ QWidget *HomeGerenciamentoDePremios::_buildBody()
 
 void HomeGerenciamentoDePremios::adicionarProduto()
 {
-    const Produto produto{_nomeField->text(), _quantidadeField->text(), _valorField->text(),
-                          _validadeField->text(), _imagemField->text()};
+    const Produto produto{_nomeField->text(), _quantidadeField->text(), _valorField->text(), _validadeField->text(),
+                          _imagemField->text()};
     // Only an empty text is missing: blanks count as filled and are kept as typed.
-    if (produto.nome.isEmpty() || produto.quantidade.isEmpty() || produto.valor.isEmpty()
-        || produto.validade.isEmpty() || produto.imagem.isEmpty()) {
+    if (produto.nome.isEmpty() || produto.quantidade.isEmpty() || produto.valor.isEmpty() || produto.validade.isEmpty()
+        || produto.imagem.isEmpty()) {
         showOutcome(this, u"Por favor, preencha todos os campos."_s);
         return;
     }

@@ -59,7 +59,8 @@ QWidget *LocalizacaoCadastro::_buildBody()
     auto *shortRow = new QHBoxLayout;
     shortRow->setContentsMargins(0, 0, 0, 0);
     shortRow->addStretch(1);
-    for (auto [hint, field] : {std::pair{u"Tempo LR"_s, _tempoLRField}, std::pair{u"Taxa de reserva"_s, _taxaReservaField}}) {
+    for (auto [hint, field] :
+         {std::pair{u"Tempo LR"_s, _tempoLRField}, std::pair{u"Taxa de reserva"_s, _taxaReservaField}}) {
         auto *box = new CaixaDeTextoCadastro(hint, field);
         box->setFixedWidth(shortBoxWidth);
         shortRow->addWidget(box);
@@ -81,10 +82,10 @@ QWidget *LocalizacaoCadastro::_buildBody()
     column->addWidget(heading, 0, Qt::AlignHCenter);
     column->addSpacing(30);
     column->addLayout(shortRow);
-    for (auto [hint, field] : {std::pair{u"Nome localização"_s, _nomeLocalizacaoField},
-                               std::pair{u"Endereço"_s, _addressField},
-                               std::pair{u"Taxa de cancelamento"_s, _taxaCancelamentoField},
-                               std::pair{u"Taxa custo por hora"_s, _taxaCustoHoraField}}) {
+    for (auto [hint, field] :
+         {std::pair{u"Nome localização"_s, _nomeLocalizacaoField}, std::pair{u"Endereço"_s, _addressField},
+          std::pair{u"Taxa de cancelamento"_s, _taxaCancelamentoField},
+          std::pair{u"Taxa custo por hora"_s, _taxaCustoHoraField}}) {
         column->addSpacing(15);
         column->addWidget(new CaixaDeTextoCadastro(hint, field), 0, Qt::AlignHCenter);
     }

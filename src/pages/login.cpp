@@ -111,7 +111,8 @@ QWidget *Login::_buildBrandPane()
     pane->setObjectName(QStringLiteral("brandPane"));
     pane->setAttribute(Qt::WA_StyledBackground);
     brand::follow(pane, [pane] {
-        pane->setStyleSheet(QStringLiteral("#brandPane { background: %1; }").arg(brand::css(brand::brandPaneBackground)));
+        pane->setStyleSheet(
+            QStringLiteral("#brandPane { background: %1; }").arg(brand::css(brand::brandPaneBackground)));
     });
     // Ignore the pane's content width, so that both panes always share the window equally.
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -126,8 +127,8 @@ QWidget *Login::_buildBrandPane()
 
     auto *layout = new QVBoxLayout(pane);
     layout->addStretch(1);
-    QLabel *logo =
-        imageLabel(QStringLiteral("assets/images/logoUloVant1.png"), QSize(400, 400), QStringLiteral("logo"), pane);
+    QLabel *logo
+        = imageLabel(QStringLiteral("assets/images/logoUloVant1.png"), QSize(400, 400), QStringLiteral("logo"), pane);
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addWidget(_slogan, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -190,7 +191,8 @@ QWidget *Login::_buildFormPane()
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    QLabel *wordmark = imageLabel(QStringLiteral("Assets/Images/text.png"), QSize(400, 200), QStringLiteral("wordmark"), pane);
+    QLabel *wordmark
+        = imageLabel(QStringLiteral("Assets/Images/text.png"), QSize(400, 200), QStringLiteral("wordmark"), pane);
     wordmark->setStyleSheet(QStringLiteral("background: %1;").arg(brand::css(brand::wordmarkBackground)));
     layout->addWidget(wordmark, 0, Qt::AlignHCenter);
     layout->addWidget(emailBox, 0, Qt::AlignHCenter);

@@ -31,12 +31,9 @@ constexpr std::array sideMenuRows{
 QWidget *newAdminPage(AdminPage page)
 {
     switch (page) {
-    case AdminPage::Reservas:
-        return new GerenciamentoDeReserva;
-    case AdminPage::Premios:
-        return new GerenciamentoDePremios;
-    case AdminPage::Localizacao:
-        return new LocalizacaoCadastro;
+    case AdminPage::Reservas: return new GerenciamentoDeReserva;
+    case AdminPage::Premios: return new GerenciamentoDePremios;
+    case AdminPage::Localizacao: return new LocalizacaoCadastro;
     }
     Q_UNREACHABLE();
     return nullptr;

@@ -25,7 +25,10 @@ qsizetype roomAfter(QByteArray bytes)
 }
 
 AnswerReader::AnswerReader(QNetworkReply &reply, AnswerLimit limit, qsizetype padding)
-    : _reply(reply), _limit(limit), _padding(padding), _maxBytes(std::max(limit.successBytes, limit.otherBytes))
+    : _reply(reply)
+    , _limit(limit)
+    , _padding(padding)
+    , _maxBytes(std::max(limit.successBytes, limit.otherBytes))
 {
     reply.setReadBufferSize(readBufferBytes);
     _headers = QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, [this] { _onHeaders(); });
@@ -92,7 +95,8 @@ void AnswerReader::_readShareLater()
     if (_shareQueued)
         return;
     _shareQueued = true;
-    QMetaObject::invokeMethod(&_reply, [this] { _readShare(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &_reply, [this] { _readShare(); }, Qt::QueuedConnection);
 }
 
 void AnswerReader::_exceed()
@@ -121,7 +125,8 @@ void AnswerReader::_resumeWhenWhole()
         return;
     // From the event loop, never inside the reply's signals, so the coroutine may delete the reply.
     const std::coroutine_handle<> awaiting = std::exchange(_awaiting, {});
-    QMetaObject::invokeMethod(&_reply, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &_reply, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
 }
 
 QByteArray AnswerReader::takeBody()

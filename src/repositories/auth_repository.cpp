@@ -35,7 +35,8 @@ std::variant<UserModel, std::exception_ptr> userRecordOf(JsonObject &object)
 QCoro::Task<UserModel> sendLogin(QUrl url, QString email, QString password, std::shared_ptr<TokenSource> storage)
 {
     // Every awaited task is named first: see the rule at runOffThread (common/off_thread.h).
-    QCoro::Task<BackendAnswer> sending = callEndpoint(loginEndpoint, std::move(url), loginBody(email, password), std::nullopt);
+    QCoro::Task<BackendAnswer> sending
+        = callEndpoint(loginEndpoint, std::move(url), loginBody(email, password), std::nullopt);
     BackendAnswer answer = co_await std::move(sending);
     auto read = [answer = std::move(answer)] { return readLoginAnswer(answer); };
     QCoro::Task<LoginAnswer> reading = runOffThread(std::move(read));
@@ -55,16 +56,18 @@ LoginAnswer readLoginAnswer(const BackendAnswer &answer)
     QString token;
     JsonObject object = requireObject(json->root);
     static constexpr std::array<std::string_view, 1> tokenKey{"token"};
-    strict_json::readFields(object, UserModel::jsonRecord, tokenKey, [&token](std::size_t, simdjson::ondemand::value &value) {
-        token = strict_json::readText(value, {UserModel::jsonRecord, tokenKey[0]});
-    });
+    strict_json::readFields(object, UserModel::jsonRecord, tokenKey,
+                            [&token](std::size_t, simdjson::ondemand::value &value) {
+                                token = strict_json::readText(value, {UserModel::jsonRecord, tokenKey[0]});
+                            });
     JsonObject record = requireObject(json->root);
     std::variant<UserModel, std::exception_ptr> user = userRecordOf(record);
     return {std::move(token), std::move(user)};
 }
 
 AuthRepository::AuthRepository(QString baseUrl, std::shared_ptr<TokenSource> storageService)
-    : _baseUrl(std::move(baseUrl)), _storageService(std::move(storageService))
+    : _baseUrl(std::move(baseUrl))
+    , _storageService(std::move(storageService))
 {
 }
 
@@ -72,6 +75,7 @@ QCoro::Task<UserModel> AuthRepository::login(QString email, QString password)
 {
     // Everything the call needs is taken before its first wait.
     const QUrl url = joinUrl(_baseUrl, u"Login"_s);
-    QCoro::Task<UserModel> call = wrapCommunicationFailures(sendLogin(url, std::move(email), std::move(password), _storageService));
+    QCoro::Task<UserModel> call
+        = wrapCommunicationFailures(sendLogin(url, std::move(email), std::move(password), _storageService));
     co_return co_await std::move(call);
 }

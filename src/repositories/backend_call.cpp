@@ -30,28 +30,17 @@ QNetworkReply::NetworkError statusErrorOf(int status)
 {
     switch (status) {
     case 400:
-    case 418:
-        return QNetworkReply::ProtocolInvalidOperationError;
-    case 401:
-        return QNetworkReply::AuthenticationRequiredError;
-    case 403:
-        return QNetworkReply::ContentAccessDenied;
-    case 404:
-        return QNetworkReply::ContentNotFoundError;
-    case 405:
-        return QNetworkReply::ContentOperationNotPermittedError;
-    case 407:
-        return QNetworkReply::ProxyAuthenticationRequiredError; // unless a proxy asked (see sendRequest)
-    case 409:
-        return QNetworkReply::ContentConflictError;
-    case 410:
-        return QNetworkReply::ContentGoneError;
-    case 500:
-        return QNetworkReply::InternalServerError;
-    case 501:
-        return QNetworkReply::OperationNotImplementedError;
-    case 503:
-        return QNetworkReply::ServiceUnavailableError;
+    case 418: return QNetworkReply::ProtocolInvalidOperationError;
+    case 401: return QNetworkReply::AuthenticationRequiredError;
+    case 403: return QNetworkReply::ContentAccessDenied;
+    case 404: return QNetworkReply::ContentNotFoundError;
+    case 405: return QNetworkReply::ContentOperationNotPermittedError;
+    case 407: return QNetworkReply::ProxyAuthenticationRequiredError; // unless a proxy asked (see sendRequest)
+    case 409: return QNetworkReply::ContentConflictError;
+    case 410: return QNetworkReply::ContentGoneError;
+    case 500: return QNetworkReply::InternalServerError;
+    case 501: return QNetworkReply::OperationNotImplementedError;
+    case 503: return QNetworkReply::ServiceUnavailableError;
     default:
         if (status > 500)
             return QNetworkReply::UnknownServerError;
@@ -69,7 +58,8 @@ bool bodyEndsAtClose(const QNetworkReply &reply, int status)
     // HTTP/2 ends every answer with a frame of its own, whatever the headers say.
     if (reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool())
         return false;
-    if (reply.hasRawHeader("Content-Length") || reply.attribute(QNetworkRequest::OriginalContentLengthAttribute).isValid())
+    if (reply.hasRawHeader("Content-Length")
+        || reply.attribute(QNetworkRequest::OriginalContentLengthAttribute).isValid())
         return false;
     return !reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
 }
@@ -97,9 +87,8 @@ void requireAnnouncedLength(const QNetworkReply &reply, const BackendAnswer &ans
     bool valid = false;
     const qint64 announced = reply.rawHeader("Content-Length").trimmed().toLongLong(&valid);
     if (valid && announced != answer.body.size())
-        throw TransportError(u"A resposta do servidor terminou com %1 de %2 bytes anunciados"_s
-                                 .arg(answer.body.size())
-                                 .arg(announced));
+        throw TransportError(
+            u"A resposta do servidor terminou com %1 de %2 bytes anunciados"_s.arg(answer.body.size()).arg(announced));
 }
 
 bool fitsInHeader(const QByteArray &value)
@@ -187,7 +176,8 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
         throw TransportError(u"O proxy da rede pede usuário e senha, que este programa não envia; "
                              u"peça à equipe de TI acesso ao servidor pelo proxy"_s);
     if (reader.exceeded())
-        throw TransportError(u"A resposta do servidor passa do limite de %1 MiB"_s.arg(reader.limitBytes() / (1024 * 1024)));
+        throw TransportError(
+            u"A resposta do servidor passa do limite de %1 MiB"_s.arg(reader.limitBytes() / (1024 * 1024)));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Ending at the headers aborted the reply on purpose: what followed them does not count.
     const QNetworkReply::NetworkError error = reader.endedAtHeaders() ? QNetworkReply::NoError : reply->error();
@@ -210,7 +200,8 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
     // Over TLS such a body cannot be told from one cut short: Qt does not say whether the server's
     // close_notify came before the close.
     if (!reader.endedAtHeaders() && url.scheme() == u"https" && bodyEndsAtClose(*reply, status.toInt()))
-        throw TransportError(u"A resposta não informa seu tamanho e termina no fechamento da conexão TLS: não se sabe se chegou inteira"_s);
+        throw TransportError(
+            u"A resposta não informa seu tamanho e termina no fechamento da conexão TLS: não se sabe se chegou inteira"_s);
 
     BackendAnswer answer;
     answer.status = status.toInt();
@@ -244,9 +235,10 @@ QCoro::Task<BackendAnswer> callEndpoint(BackendEndpoint endpoint, QUrl url, QByt
                                         std::optional<QString> bearerToken)
 {
     // Arguments, tasks and work are named before co_await: see the rule at runOffThread (common/off_thread.h).
-    const AnswerLimit limit{endpoint.successStatus, endpoint.maxAnswerBytes, maxErrorAnswerBytes, endpoint.successBodyRead};
-    QCoro::Task<BackendAnswer> sending =
-        sendRequest(endpoint.method, std::move(url), std::move(jsonBody), std::move(bearerToken), limit);
+    const AnswerLimit limit{endpoint.successStatus, endpoint.maxAnswerBytes, maxErrorAnswerBytes,
+                            endpoint.successBodyRead};
+    QCoro::Task<BackendAnswer> sending
+        = sendRequest(endpoint.method, std::move(url), std::move(jsonBody), std::move(bearerToken), limit);
     BackendAnswer answer;
     try {
         answer = co_await std::move(sending);
@@ -258,7 +250,8 @@ QCoro::Task<BackendAnswer> callEndpoint(BackendEndpoint endpoint, QUrl url, QByt
     if (answer.status == endpoint.successStatus)
         co_return answer;
     // An error body can be as large as any answer: it is decoded off the UI thread.
-    auto readError = [answer = std::move(answer), endpoint = std::move(endpoint)] { throwErrorAnswer(answer, endpoint); };
+    auto readError
+        = [answer = std::move(answer), endpoint = std::move(endpoint)] { throwErrorAnswer(answer, endpoint); };
     QCoro::Task<> reading = runOffThread(std::move(readError));
     co_await std::move(reading);
     throw std::logic_error("throwErrorAnswer returned");

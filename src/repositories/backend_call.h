@@ -35,10 +35,10 @@ class AnswerLostError : public TransportError {
 
 // What is particular to one endpoint.
 struct BackendEndpoint {
-    QByteArray method;   // "PUT", "POST" or "PATCH"
-    int successStatus;   // the one status that counts as success
-    QString errorPrefix; // put before the "error" text of an error answer ("" for the login)
-    QString fallbackText; // stands for "error" when the member is absent or null
+    QByteArray method;                           // "PUT", "POST" or "PATCH"
+    int successStatus;                           // the one status that counts as success
+    QString errorPrefix;                         // put before the "error" text of an error answer ("" for the login)
+    QString fallbackText;                        // stands for "error" when the member is absent or null
     qint64 maxAnswerBytes = maxErrorAnswerBytes; // the most body bytes of the success answer
     // False for an endpoint whose success answer is its status alone: the call succeeds as soon
     // as that status and its headers are in, and the body is never waited for nor read.

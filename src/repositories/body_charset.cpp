@@ -11,9 +11,9 @@
 namespace {
 
 constexpr std::array utf8Names{"utf-8", "csutf8"};
-constexpr std::array usAsciiNames{"us-ascii",       "us",         "ascii",   "iso-ir-6", "ansi_x3.4-1968",
-                                  "ansi_x3.4-1986", "iso_646.irv:1991", "iso646-us", "ibm367", "cp367",
-                                  "csascii"};
+constexpr std::array usAsciiNames{
+    "us-ascii",         "us",        "ascii",  "iso-ir-6", "ansi_x3.4-1968", "ansi_x3.4-1986",
+    "iso_646.irv:1991", "iso646-us", "ibm367", "cp367",    "csascii"};
 
 template<typename Names>
 bool isOneOf(std::string_view name, const Names &names)
@@ -69,8 +69,7 @@ bool isOwnUtf8Text(std::string_view bytes, BodyCharset charset)
                                    .arg(static_cast<unsigned char>(*high), 2, 16, QLatin1Char('0')));
         return true;
     }
-    case BodyCharset::Iso88591:
-        break;
+    case BodyCharset::Iso88591: break;
     }
     return std::none_of(bytes.begin(), bytes.end(), isAboveAscii);
 }

@@ -43,7 +43,8 @@ QByteArray updateBody(const ParkingSpaceModel &space, int typeCode)
 // Every awaited task and off-thread work is named first: see the rule at runOffThread (common/off_thread.h).
 QCoro::Task<std::vector<LocationModel>> fetchLocations(QUrl url, QString token, std::function<void()> onAnswer)
 {
-    QCoro::Task<BackendAnswer> sending = callEndpoint(locationListEndpoint, std::move(url), locationListBody(), std::move(token));
+    QCoro::Task<BackendAnswer> sending
+        = callEndpoint(locationListEndpoint, std::move(url), locationListBody(), std::move(token));
     BackendAnswer answer = co_await std::move(sending);
     if (onAnswer)
         onAnswer();
@@ -54,14 +55,16 @@ QCoro::Task<std::vector<LocationModel>> fetchLocations(QUrl url, QString token, 
 
 QCoro::Task<> sendUpdate(QUrl url, ParkingSpaceModel space, int typeCode, QString token)
 {
-    QCoro::Task<BackendAnswer> sending = callEndpoint(updateEndpoint, std::move(url), updateBody(space, typeCode), std::move(token));
+    QCoro::Task<BackendAnswer> sending
+        = callEndpoint(updateEndpoint, std::move(url), updateBody(space, typeCode), std::move(token));
     co_await std::move(sending);
 }
 
 } // namespace
 
 ReservaRepository::ReservaRepository(QString baseUrl, std::shared_ptr<TokenSource> storageService)
-    : _storageService(std::move(storageService)), _baseUrl(std::move(baseUrl))
+    : _storageService(std::move(storageService))
+    , _baseUrl(std::move(baseUrl))
 {
 }
 
@@ -72,7 +75,8 @@ QCoro::Task<std::vector<LocationModel>> ReservaRepository::getLocations(std::fun
     const std::shared_ptr<TokenSource> storage = _storageService;
     QCoro::Task<QString> reading = requireToken(*storage);
     QString token = co_await std::move(reading);
-    QCoro::Task<std::vector<LocationModel>> call = wrapCommunicationFailures(fetchLocations(url, std::move(token), std::move(onAnswer)));
+    QCoro::Task<std::vector<LocationModel>> call
+        = wrapCommunicationFailures(fetchLocations(url, std::move(token), std::move(onAnswer)));
     co_return co_await std::move(call);
 }
 
@@ -80,7 +84,8 @@ QCoro::Task<> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space) const
 {
     // The id is data from the backend: encoded as a query value, so an "&" or "=" in it cannot
     // change what the query says. Letters, digits, "-", "_", "." and "~" stay as they are.
-    const QUrl url = joinUrl(_baseUrl, u"/ParkingSpace?id="_s + QString::fromLatin1(QUrl::toPercentEncoding(space.id())));
+    const QUrl url
+        = joinUrl(_baseUrl, u"/ParkingSpace?id="_s + QString::fromLatin1(QUrl::toPercentEncoding(space.id())));
     const int typeCode = _getParkingSpaceType(space.type());
     const std::shared_ptr<TokenSource> storage = _storageService;
     QCoro::Task<QString> reading = requireToken(*storage);

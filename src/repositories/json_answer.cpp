@@ -27,8 +27,7 @@ std::optional<QString> readableText(simdjson::ondemand::value &value)
     simdjson::ondemand::json_type type{};
     strict_json::check(value.type().get(type));
     switch (type) {
-    case simdjson::ondemand::json_type::null:
-        return std::nullopt;
+    case simdjson::ondemand::json_type::null: return std::nullopt;
     case simdjson::ondemand::json_type::string: {
         std::string_view text;
         strict_json::check(value.get_string().get(text));
@@ -39,8 +38,7 @@ std::optional<QString> readableText(simdjson::ondemand::value &value)
         // As written: a number is not converted, so none is too large to show.
         return fromUtf8(strict_json::withoutTrailingBlanks(value.raw_json_token()));
     case simdjson::ondemand::json_type::object:
-    case simdjson::ondemand::json_type::array:
-        break;
+    case simdjson::ondemand::json_type::array: break;
     }
     std::string_view raw;
     strict_json::check(simdjson::to_json_string(value).get(raw));

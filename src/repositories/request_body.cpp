@@ -4,8 +4,7 @@
 #include <cstring>
 #include <utility>
 
-RequestBody::RequestBody(QByteArray bytes)
-    : _bytes(std::move(bytes))
+RequestBody::RequestBody(QByteArray bytes) : _bytes(std::move(bytes))
 {
     open(QIODevice::ReadOnly);
 }

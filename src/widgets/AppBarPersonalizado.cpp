@@ -24,10 +24,11 @@ AppBarPersonalizado::AppBarPersonalizado(const QString &titulo, QWidget *parent)
     _menuButton->setToolTip(QStringLiteral("Abrir menu"));
     brand::follow(_menuButton, [button = _menuButton] {
         button->setIcon(materialIcon(QStringLiteral("menu"), brand::onTeal, 24));
-        button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 24px; background: transparent; }"
-                                             "QToolButton:hover { background: %1; }"
-                                             "QToolButton:pressed { background: %2; }")
-                                  .arg(brand::css(brand::onTealHover), brand::css(brand::onTealPressed)));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; border-radius: 24px; background: transparent; }"
+                           "QToolButton:hover { background: %1; }"
+                           "QToolButton:pressed { background: %2; }")
+                .arg(brand::css(brand::onTealHover), brand::css(brand::onTealPressed)));
     });
     _menuButton->setIconSize(QSize(24, 24));
     _menuButton->setFixedSize(48, 48);

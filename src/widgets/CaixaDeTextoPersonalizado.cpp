@@ -20,8 +20,8 @@ TextBoxShape loginShape()
 
 } // namespace
 
-CaixaDeTextoPersonalizado::CaixaDeTextoPersonalizado(const QString &hintText, QLineEdit *controller,
-                                                     bool obscureText, QWidget *parent)
+CaixaDeTextoPersonalizado::CaixaDeTextoPersonalizado(const QString &hintText, QLineEdit *controller, bool obscureText,
+                                                     QWidget *parent)
     : TextBox(loginShape(), hintText, controller, obscureText, parent)
 {
 }

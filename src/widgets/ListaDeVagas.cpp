@@ -47,7 +47,9 @@ QFont tileFont(const QFont &base)
 class TileLayout {
 public:
     TileLayout(const QRectF &cell, const ParkingSpaceModel &space, const QFont &font)
-        : _cell(cell), _font(font), _layout(space.name(), font)
+        : _cell(cell)
+        , _font(font)
+        , _layout(space.name(), font)
     {
         const QFontMetricsF metrics(font);
         const qreal wordHeight = metrics.height();
@@ -86,8 +88,8 @@ public:
                          ListaDeVagas::boxSize);
         const QString word = occupancyWord(space.isOccupied());
         const qreal wordWidth = metrics.horizontalAdvance(word);
-        wordRect = QRectF(cell.center().x() - wordWidth / 2, boxRect.bottom() + ListaDeVagas::gapBelowBox,
-                          wordWidth, wordHeight);
+        wordRect = QRectF(cell.center().x() - wordWidth / 2, boxRect.bottom() + ListaDeVagas::gapBelowBox, wordWidth,
+                          wordHeight);
     }
 
     bool hits(const QPointF &point) const
@@ -193,7 +195,8 @@ QString ListaDeVagas::tileAccessibleName(qsizetype index) const
     if (index < 0 || index >= tileCount())
         return {};
     const ParkingSpaceModel &space = (*_vagas)[index];
-    const QString kind = space.type().isEmpty() ? u"vaga sem tipo"_s : u"vaga do tipo "_s + spaceTypeSpokenName(space.type());
+    const QString kind
+        = space.type().isEmpty() ? u"vaga sem tipo"_s : u"vaga do tipo "_s + spaceTypeSpokenName(space.type());
     return u"%1, %2, %3"_s.arg(space.name(), kind, occupancyWord(space.isOccupied()));
 }
 
@@ -220,7 +223,8 @@ void ListaDeVagas::_updateGeometry()
 
     const qreal size = _tileSize();
     const qreal contentHeight = std::ceil(qreal(rows) * size);
-    const int maximum = int(std::clamp<qreal>(contentHeight - viewport()->height(), 0, std::numeric_limits<int>::max()));
+    const int maximum
+        = int(std::clamp<qreal>(contentHeight - viewport()->height(), 0, std::numeric_limits<int>::max()));
     verticalScrollBar()->setRange(0, maximum);
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(std::max(1, int(size / 4)));
@@ -290,7 +294,8 @@ qsizetype ListaDeVagas::_clickableTileAt(QPoint point) const
     if (size <= 0 || point.x() < 0 || point.y() < 0 || point.x() >= viewport()->width())
         return -1;
     const qreal contentY = point.y() + verticalScrollBar()->value();
-    const qsizetype index = qsizetype(contentY / size) * columns + std::min<qsizetype>(columns - 1, qsizetype(point.x() / size));
+    const qsizetype index
+        = qsizetype(contentY / size) * columns + std::min<qsizetype>(columns - 1, qsizetype(point.x() / size));
     if (index >= tileCount())
         return -1;
     return TileLayout(_cellOf(index), (*_vagas)[index], tileFont(font())).hits(point) ? index : -1;
@@ -335,41 +340,24 @@ void ListaDeVagas::keyPressEvent(QKeyEvent *event)
         return;
     }
     const qsizetype current = std::max<qsizetype>(_currentTile, 0);
-    const qsizetype rowsPerPage = std::max<qsizetype>(1, qsizetype(viewport()->height() / std::max<qreal>(1, _tileSize())));
+    const qsizetype rowsPerPage
+        = std::max<qsizetype>(1, qsizetype(viewport()->height() / std::max<qreal>(1, _tileSize())));
     switch (event->key()) {
-    case Qt::Key_Left:
-        _setCurrentTile(current - 1);
-        break;
-    case Qt::Key_Right:
-        _setCurrentTile(current + 1);
-        break;
-    case Qt::Key_Up:
-        _setCurrentTile(current - columns);
-        break;
-    case Qt::Key_Down:
-        _setCurrentTile(current + columns);
-        break;
-    case Qt::Key_PageUp:
-        _setCurrentTile(current - rowsPerPage * columns);
-        break;
-    case Qt::Key_PageDown:
-        _setCurrentTile(current + rowsPerPage * columns);
-        break;
-    case Qt::Key_Home:
-        _setCurrentTile(0);
-        break;
-    case Qt::Key_End:
-        _setCurrentTile(count - 1);
-        break;
+    case Qt::Key_Left: _setCurrentTile(current - 1); break;
+    case Qt::Key_Right: _setCurrentTile(current + 1); break;
+    case Qt::Key_Up: _setCurrentTile(current - columns); break;
+    case Qt::Key_Down: _setCurrentTile(current + columns); break;
+    case Qt::Key_PageUp: _setCurrentTile(current - rowsPerPage * columns); break;
+    case Qt::Key_PageDown: _setCurrentTile(current + rowsPerPage * columns); break;
+    case Qt::Key_Home: _setCurrentTile(0); break;
+    case Qt::Key_End: _setCurrentTile(count - 1); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
         _setCurrentTile(current);
         openTile(current);
         break;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);
-        return;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
     }
     event->accept();
 }

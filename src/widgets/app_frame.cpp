@@ -6,10 +6,7 @@
 
 #include <QVBoxLayout>
 
-AppFrame::AppFrame(QWidget *parent)
-    : QWidget(parent)
-    , _stack(new ScreenStack(this))
-    , _messageBar(new MessageBar(this))
+AppFrame::AppFrame(QWidget *parent) : QWidget(parent), _stack(new ScreenStack(this)), _messageBar(new MessageBar(this))
 {
     setObjectName(QStringLiteral("appFrame"));
     auto *layout = new QVBoxLayout(this);
@@ -34,9 +31,7 @@ void AppFrame::showMessage(const QString &text)
     _messageBar->showMessage(text);
 }
 
-FrameHost::FrameHost(QWidget *parent)
-    : QWidget(parent)
-    , _frame(new AppFrame(this))
+FrameHost::FrameHost(QWidget *parent) : QWidget(parent), _frame(new AppFrame(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -84,8 +84,8 @@ QString filledButtonStyle(const ButtonShape &shape)
            u"QPushButton:hover { background: %4; }"
            u"QPushButton:pressed { background: %5; }"
            u"QPushButton:focus { border: 2px solid %6; }"_s.arg(css(teal), css(onTeal), shapeOf(shape),
-                                                                 css(filledButtonHover), css(filledButtonPressed),
-                                                                 css(filledButtonFocusFrame));
+                                                                css(filledButtonHover), css(filledButtonPressed),
+                                                                css(filledButtonFocusFrame));
 }
 
 QString outlinedButtonStyle(const ButtonShape &shape)

@@ -32,7 +32,9 @@ public:
     // A role that is the system palette's systemRole in the system look, opaque or, for a veil,
     // with systemAlpha.
     constexpr Role(QRgb brandColor, QPalette::ColorRole systemRole, int systemAlpha = 255)
-        : _brand(brandColor), _systemRole(systemRole), _systemAlpha(systemAlpha)
+        : _brand(brandColor)
+        , _systemRole(systemRole)
+        , _systemAlpha(systemAlpha)
     {
     }
     // A colour that carries meaning of its own (a space type's tile): the same in both looks.

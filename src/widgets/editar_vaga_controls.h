@@ -17,8 +17,8 @@ struct EditarVagaControl {
     std::function<void(const ParkingSpaceModel::Fields &working)> show;
 };
 
-using EditarVagaControlMaker = EditarVagaControl (*)(ParkingSpaceModel::Fields &working,
-                                                     const std::function<void()> &changed, QWidget *parent);
+using EditarVagaControlMaker
+    = EditarVagaControl (*)(ParkingSpaceModel::Fields &working, const std::function<void()> &changed, QWidget *parent);
 
 // The dialog's controls, in the order of its column and of its tab order. The dialog builds,
 // orders and reads its controls from this list alone: a new field of the record is one entry here.

@@ -42,7 +42,8 @@ EditarVagaDialog::EditarVagaDialog(QWidget *anyWidgetOfTheWindow, const ParkingS
     column->setSpacing(12);
     column->addWidget(title);
     for (const EditarVagaControlMaker make : editarVagaControls()) {
-        _controls.append(make(_working, [this] { _redraw(); }, _panel));
+        _controls.append(make(
+            _working, [this] { _redraw(); }, _panel));
         column->addWidget(_controls.last().row);
         _tabChain.append(_controls.last().focus);
     }

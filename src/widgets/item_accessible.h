@@ -74,7 +74,8 @@ void installAccessibleInterface()
 {
     static const bool installed = [] {
         QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
-            if (className == QLatin1StringView(Widget::staticMetaObject.className()) && object && object->isWidgetType())
+            if (className == QLatin1StringView(Widget::staticMetaObject.className()) && object
+                && object->isWidgetType())
                 return new Interface(static_cast<Widget *>(object));
             return nullptr;
         });

@@ -16,7 +16,10 @@ constexpr int labelPadding = 4; // gap in the outline on either side of the labe
 } // namespace
 
 LabelledField::LabelledField(const QString &label, QWidget *parent)
-    : QWidget(parent), _label(label), _labelFont(font()), _lineEdit(newTextField(QString()))
+    : QWidget(parent)
+    , _label(label)
+    , _labelFont(font())
+    , _lineEdit(newTextField(QString()))
 {
     _labelFont.setPixelSize(12);
     _lineEdit->setFrame(false);
@@ -65,5 +68,6 @@ void LabelledField::paintEvent(QPaintEvent *)
     painter.setPen(_lineEdit->hasFocus() ? brand::focusedLabel : brand::secondaryText);
     // One pixel of slack: the advance is rounded, and eliding at the exact width cuts the last letter.
     const QRect labelRect(labelInset, 0, labelWidth + 1, metrics.height());
-    painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(_label, Qt::ElideRight, labelWidth + 1));
+    painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(_label, Qt::ElideRight, labelWidth + 1));
 }

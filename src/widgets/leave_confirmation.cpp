@@ -16,9 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-LeaveConfirmation::LeaveConfirmation(QWidget *window)
-    : QObject(window)
-    , _window(window)
+LeaveConfirmation::LeaveConfirmation(QWidget *window) : QObject(window), _window(window)
 {
     setObjectName(u"leaveConfirmation"_s);
     window->installEventFilter(this);
@@ -44,8 +42,8 @@ QStringList LeaveConfirmation::_unsavedWork() const
 
 QMessageBox *LeaveConfirmation::_newQuestion(const QStringList &unsaved)
 {
-    auto *question = new QMessageBox(QMessageBox::Warning, u"UloVant"_s, unsaved.join(u'\n'), QMessageBox::NoButton,
-                                     _window);
+    auto *question
+        = new QMessageBox(QMessageBox::Warning, u"UloVant"_s, unsaved.join(u'\n'), QMessageBox::NoButton, _window);
     question->setObjectName(u"leaveQuestion"_s);
     question->setInformativeText(u"Se sair agora, essas alterações serão perdidas."_s);
     QPushButton *leave = question->addButton(u"Sair sem salvar"_s, QMessageBox::DestructiveRole);

@@ -23,9 +23,9 @@ LinkLine::LinkLine(const QString &question, const QString &action, QWidget *pare
     _label->setAlignment(Qt::AlignCenter);
     _label->setAttribute(Qt::WA_TransparentForMouseEvents);
     brand::follow(_label, [label = _label, question, action] {
-        label->setText(QStringLiteral("<b><span style=\"color:%1;\">%2</span><span style=\"color:%3;\">%4</span></b>")
-                           .arg(brand::linkQuestion.name(), question.toHtmlEscaped(), brand::teal.name(),
-                                action.toHtmlEscaped()));
+        label->setText(
+            QStringLiteral("<b><span style=\"color:%1;\">%2</span><span style=\"color:%3;\">%4</span></b>")
+                .arg(brand::linkQuestion.name(), question.toHtmlEscaped(), brand::teal.name(), action.toHtmlEscaped()));
     });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }

@@ -36,8 +36,8 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // Once Qt has handed the new palette to every widget, which resets what the followers set.
-        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange &&
-            current == Look::System)
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange
+            && current == Look::System)
             QMetaObject::invokeMethod(this, &ColourNews::tell, Qt::QueuedConnection);
         return false;
     }

@@ -34,10 +34,7 @@ private:
 
 class MenuToggleButtonAccessible : public QAccessibleWidget {
 public:
-    explicit MenuToggleButtonAccessible(MenuToggleButton *button)
-        : QAccessibleWidget(button, QAccessible::MenuItem)
-    {
-    }
+    explicit MenuToggleButtonAccessible(MenuToggleButton *button) : QAccessibleWidget(button, QAccessible::MenuItem) {}
 
     int childCount() const override { return 1; }
     QAccessibleInterface *child(int index) const override
@@ -81,8 +78,7 @@ private:
 
 } // namespace
 
-MenuToggleButton::MenuToggleButton(QWidget *parent)
-    : QToolButton(parent)
+MenuToggleButton::MenuToggleButton(QWidget *parent) : QToolButton(parent)
 {
     installAccessibleInterface<MenuToggleButton, MenuToggleButtonAccessible>();
 }

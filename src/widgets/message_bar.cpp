@@ -23,9 +23,7 @@ QString shownText(const QString &text)
 
 } // namespace
 
-MessageBar::MessageBar(QWidget *parent)
-    : QFrame(parent)
-    , _label(new QLabel(this))
+MessageBar::MessageBar(QWidget *parent) : QFrame(parent), _label(new QLabel(this))
 {
     installMessageBarAccessibility();
     setObjectName(QStringLiteral("messageBar"));

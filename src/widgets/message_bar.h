@@ -8,10 +8,10 @@
 class QLabel;
 
 // A transient message across the bottom of its parent, shown for 4 seconds. Messages that arrive while
-// one is showing wait their turn. Placed by AppFrame; screens reach it through showOutcome (widgets/outcome_presenter.h).
-// Screen readers hear each message as it is shown (widgets/message_bar_accessible.h).
-// A text longer than maxShownLength is shown shortened, ending in "…": laying out megabytes of
-// text (a hostile error answer) would freeze the window. Callers that log a text log it whole.
+// one is showing wait their turn. Placed by AppFrame; screens reach it through showOutcome
+// (widgets/outcome_presenter.h). Screen readers hear each message as it is shown (widgets/message_bar_accessible.h). A
+// text longer than maxShownLength is shown shortened, ending in "…": laying out megabytes of text (a hostile error
+// answer) would freeze the window. Callers that log a text log it whole.
 class MessageBar : public QFrame {
     Q_OBJECT
 

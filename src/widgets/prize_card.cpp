@@ -50,7 +50,8 @@ PrizeCard::PrizeCard(const Produto &produto, QNetworkAccessManager *network, QWi
              std::tuple{QStringLiteral("Validade: "), produto.validade, QStringLiteral("validade")},
          }) {
         auto *line = plainLabel(prefix + value, 14, name);
-        brand::follow(line, [line] { line->setStyleSheet(QStringLiteral("color: %1;").arg(brand::css(brand::secondaryText))); });
+        brand::follow(
+            line, [line] { line->setStyleSheet(QStringLiteral("color: %1;").arg(brand::css(brand::secondaryText))); });
         texts->addWidget(line);
     }
 
@@ -58,7 +59,8 @@ PrizeCard::PrizeCard(const Produto &produto, QNetworkAccessManager *network, QWi
     excluir->setObjectName(QStringLiteral("excluirProduto"));
     excluir->setAccessibleName(QStringLiteral("Excluir prêmio"));
     excluir->setToolTip(QStringLiteral("Excluir"));
-    brand::follow(excluir, [excluir] { excluir->setIcon(materialIcon(QStringLiteral("delete"), brand::cardActionIcon)); });
+    brand::follow(excluir,
+                  [excluir] { excluir->setIcon(materialIcon(QStringLiteral("delete"), brand::cardActionIcon)); });
     excluir->setIconSize(QSize(24, 24));
     excluir->setAutoRaise(true);
     excluir->setCursor(Qt::PointingHandCursor);

@@ -53,9 +53,9 @@ QImage decodeScaled(const QByteArray &bytes, const QSize &target)
 
 } // namespace
 
-RemotePicture::RemotePicture(const QString &address, const QSize &size, QNetworkAccessManager *network,
-                             QWidget *parent)
-    : QLabel(parent), _size(size)
+RemotePicture::RemotePicture(const QString &address, const QSize &size, QNetworkAccessManager *network, QWidget *parent)
+    : QLabel(parent)
+    , _size(size)
 {
     setFixedSize(size);
     setAlignment(Qt::AlignCenter);

@@ -31,8 +31,7 @@ public:
     // than filling the memory.
     static constexpr qint64 maxBytes = 32 * 1024 * 1024;
 
-    RemotePicture(const QString &address, const QSize &size, QNetworkAccessManager *network,
-                  QWidget *parent = nullptr);
+    RemotePicture(const QString &address, const QSize &size, QNetworkAccessManager *network, QWidget *parent = nullptr);
     ~RemotePicture() override;
 
     State state() const { return _state; }

@@ -2,8 +2,7 @@
 
 #include "widgets/ancestor.h"
 
-ScreenStack::ScreenStack(QWidget *parent)
-    : QStackedWidget(parent)
+ScreenStack::ScreenStack(QWidget *parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("screenStack"));
 }

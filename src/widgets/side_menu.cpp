@@ -15,9 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-SideMenu::SideMenu(QWidget *screen)
-    : QWidget(screen)
-    , _panel(new QWidget(this))
+SideMenu::SideMenu(QWidget *screen) : QWidget(screen), _panel(new QWidget(this))
 {
     setObjectName(QStringLiteral("sideMenu"));
     setFocusPolicy(Qt::StrongFocus);
@@ -29,15 +27,16 @@ SideMenu::SideMenu(QWidget *screen)
     // Clicks on the panel's empty part must not count as clicks outside it.
     _panel->setAttribute(Qt::WA_NoMousePropagation);
     brand::follow(_panel, [panel = _panel] {
-        panel->setStyleSheet(u"#sideMenuPanel { background: %2; }"
-                             u"#sideMenuHeader { background: %1; }"
-                             u"#sideMenuHeaderText { color: %3; font-size: 24px; }"
-                             u"QPushButton { text-align: left; padding: 0 16px; border: none; background: transparent; }"
-                             u"QPushButton:hover { background: %4; }"
-                             u"QPushButton:pressed { background: %5; }"
-                             u"QPushButton:focus { background: %6; }"_s.arg(
-                                 brand::css(brand::teal), brand::css(brand::surface), brand::css(brand::onTeal),
-                                 brand::css(brand::rowHover), brand::css(brand::rowPressed), brand::css(brand::rowFocus)));
+        panel->setStyleSheet(
+            u"#sideMenuPanel { background: %2; }"
+            u"#sideMenuHeader { background: %1; }"
+            u"#sideMenuHeaderText { color: %3; font-size: 24px; }"
+            u"QPushButton { text-align: left; padding: 0 16px; border: none; background: transparent; }"
+            u"QPushButton:hover { background: %4; }"
+            u"QPushButton:pressed { background: %5; }"
+            u"QPushButton:focus { background: %6; }"_s.arg(brand::css(brand::teal), brand::css(brand::surface),
+                                                           brand::css(brand::onTeal), brand::css(brand::rowHover),
+                                                           brand::css(brand::rowPressed), brand::css(brand::rowFocus)));
     });
 
     auto *header = new QWidget(_panel);

@@ -2,9 +2,7 @@
 
 #include <QPainter>
 
-Spinner::Spinner(const brand::Role &color, int diameter, QWidget *parent)
-    : QWidget(parent)
-    , _color(color)
+Spinner::Spinner(const brand::Role &color, int diameter, QWidget *parent) : QWidget(parent), _color(color)
 {
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);

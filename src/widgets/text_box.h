@@ -17,8 +17,8 @@ struct TextBoxShape {
     brand::Role border;
     int borderWidth = 1;
     int cornerRadius = 15;
-    QSize size; // fixed; a screen may narrow the box afterwards
-    QMargins fieldMargins;            // between the outline and the field
+    QSize size;                            // fixed; a screen may narrow the box afterwards
+    QMargins fieldMargins;                 // between the outline and the field
     std::optional<brand::Role> background; // none: the box shows what lies behind it
     std::optional<brand::Role> textColor;  // of the typed text and the hint alike; none: the palette's
 };

@@ -61,16 +61,14 @@ bool isWellFormedUtf8(std::string_view bytes)
 std::optional<std::string> referenceText(std::string_view bytes, BodyCharset charset)
 {
     switch (charset) {
-    case BodyCharset::Utf8:
-        return isWellFormedUtf8(bytes) ? std::optional(std::string(bytes)) : std::nullopt;
+    case BodyCharset::Utf8: return isWellFormedUtf8(bytes) ? std::optional(std::string(bytes)) : std::nullopt;
     case BodyCharset::UsAscii:
         for (const char c : bytes) {
             if (static_cast<unsigned char>(c) > 127)
                 return std::nullopt;
         }
         return std::string(bytes);
-    case BodyCharset::Iso88591:
-        break;
+    case BodyCharset::Iso88591: break;
     }
     return QString::fromLatin1(bytes.data(), qsizetype(bytes.size())).toStdString();
 }

@@ -44,9 +44,12 @@ private:
 inline BackendAnswer fuzzAnswer(FuzzInput &input, int status = 200)
 {
     static const std::optional<QByteArray> contentTypes[] = {
-        QByteArray("application/json; charset=utf-8"), QByteArray("application/json"),
-        QByteArray("application/json; charset=us-ascii"), QByteArray("application/json; charset=\"ISO-8859-1\""),
-        std::nullopt, QByteArray("text/plain; charset=UTF-8; q=1"),
+        QByteArray("application/json; charset=utf-8"),
+        QByteArray("application/json"),
+        QByteArray("application/json; charset=us-ascii"),
+        QByteArray("application/json; charset=\"ISO-8859-1\""),
+        std::nullopt,
+        QByteArray("text/plain; charset=UTF-8; q=1"),
     };
     BackendAnswer answer;
     answer.status = status;

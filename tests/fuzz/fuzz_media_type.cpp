@@ -14,7 +14,7 @@ namespace {
 bool isTokenChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-        || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+           || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 bool isToken(std::string_view text)
@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         charset = charsetOfContentType(QByteArray(header.data(), qsizetype(header.size())));
     } catch (const MediaTypeError &) {
     }
-    fuzzCheck(charset.has_value() == parsed.has_value(), "the charset and the media type disagree on whether it parses");
+    fuzzCheck(charset.has_value() == parsed.has_value(),
+              "the charset and the media type disagree on whether it parses");
     if (!parsed)
         return 0;
 

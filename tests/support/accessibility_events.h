@@ -85,10 +85,7 @@ private:
         return instance;
     }
 
-    static QPlatformAccessibility *platform()
-    {
-        return QGuiApplicationPrivate::platformIntegration()->accessibility();
-    }
+    static QPlatformAccessibility *platform() { return QGuiApplicationPrivate::platformIntegration()->accessibility(); }
 
     static void record(QAccessibleEvent *event)
     {

@@ -25,8 +25,8 @@ bool isWholeRequest(const QByteArray &received)
     if (headerEnd < 0)
         return false;
     static const QRegularExpression contentLength(u"^content-length:\\s*(\\d+)"_s,
-                                                  QRegularExpression::CaseInsensitiveOption |
-                                                      QRegularExpression::MultilineOption);
+                                                  QRegularExpression::CaseInsensitiveOption
+                                                      | QRegularExpression::MultilineOption);
     const auto match = contentLength.match(QString::fromLatin1(received.left(headerEnd)));
     const qsizetype bodyLength = match.hasMatch() ? match.captured(1).toLongLong() : 0;
     return received.size() >= headerEnd + 4 + bodyLength;
@@ -54,7 +54,9 @@ std::unique_ptr<QTcpServer> tlsServer()
 } // namespace
 
 FaultServer::FaultServer(Transport transport, QByteArray response, Ending ending)
-    : _transport(transport), _response(std::move(response)), _ending(ending)
+    : _transport(transport)
+    , _response(std::move(response))
+    , _ending(ending)
     , _server(transport == Transport::Tls ? tlsServer() : std::make_unique<QTcpServer>())
 {
     // Emitted once a connection is ready for use: over TLS, after the handshake.

@@ -58,9 +58,9 @@ http {
     }
 }
 )"_s.arg(folder)
-               .arg(port)
-               .arg(QString::fromStdString(tls.certificateFile), QString::fromStdString(tls.privateKeyFile), upstream,
-                    proxyDirectives);
+        .arg(port)
+        .arg(QString::fromStdString(tls.certificateFile), QString::fromStdString(tls.privateKeyFile), upstream,
+             proxyDirectives);
 }
 
 bool accepts(quint16 port)

@@ -4,8 +4,7 @@
 #include <QObject>
 #include <stdexcept>
 
-HeldRelay::HeldRelay(quint16 targetPort)
-    : _targetPort(targetPort)
+HeldRelay::HeldRelay(quint16 targetPort) : _targetPort(targetPort)
 {
     if (!_server.listen(QHostAddress::LocalHost, 0))
         throw std::runtime_error("held relay: cannot listen on 127.0.0.1");

@@ -70,7 +70,8 @@ inline bool editTile(ListaDeVagas *lista, const QWidget *window, qsizetype index
     EditarVagaDialog *editor = openTile(lista, window, index);
     if (!editor)
         return false;
-    if (change.typeIndex && !pickComboEntry(editor->findChild<QComboBox *>(QStringLiteral("typeField")), *change.typeIndex))
+    if (change.typeIndex
+        && !pickComboEntry(editor->findChild<QComboBox *>(QStringLiteral("typeField")), *change.typeIndex))
         return false;
     if (change.floorText) {
         auto *floor = editor->findChild<QLineEdit *>(QStringLiteral("floorField"));

@@ -77,7 +77,8 @@ inline bool drainOffThreadWork(int rounds = 8, int timeoutMs = 60000)
         if (!QThreadPool::globalInstance()->waitForDone(int(deadline.remainingTime())))
             return false;
         bool marked = false;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [&marked] { marked = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&marked] { marked = true; }, Qt::QueuedConnection);
         while (!marked) {
             if (deadline.hasExpired())
                 return false;

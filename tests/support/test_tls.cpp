@@ -20,7 +20,10 @@ namespace {
 template<auto Free>
 struct OpenSslDeleter {
     template<typename T>
-    void operator()(T *object) const { Free(object); }
+    void operator()(T *object) const
+    {
+        Free(object);
+    }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, OpenSslDeleter<EVP_PKEY_free>>;
 using CertificatePtr = std::unique_ptr<X509, OpenSslDeleter<X509_free>>;
@@ -66,7 +69,8 @@ CertificatePtr makeCertificate(const char *commonName, EVP_PKEY *key, const Issu
 
     X509_NAME *subject = X509_get_subject_name(cert);
     require(X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
-                                       reinterpret_cast<const unsigned char *>(commonName), -1, -1, 0) == 1,
+                                       reinterpret_cast<const unsigned char *>(commonName), -1, -1, 0)
+                == 1,
             "set the subject");
     X509 *issuerCertificate = issuer.certificate ? issuer.certificate : cert;
     require(X509_set_issuer_name(cert, X509_get_subject_name(issuerCertificate)) == 1, "set the issuer");
@@ -116,29 +120,29 @@ TestTls::TestTls()
     require(_folder.isValid(), "create a temporary folder");
 
     const KeyPtr authorityKey = makeKey();
-    const CertificatePtr authority = makeCertificate(
-        "UloVant test CA", authorityKey.get(), {nullptr, authorityKey.get()},
-        {{NID_basic_constraints, "critical,CA:TRUE"},
-         {NID_key_usage, "critical,keyCertSign,cRLSign"},
-         {NID_subject_key_identifier, "hash"}});
+    const CertificatePtr authority
+        = makeCertificate("UloVant test CA", authorityKey.get(), {nullptr, authorityKey.get()},
+                          {{NID_basic_constraints, "critical,CA:TRUE"},
+                           {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                           {NID_subject_key_identifier, "hash"}});
 
     const KeyPtr serverKey = makeKey();
-    const CertificatePtr server = makeCertificate(
-        "UloVant loopback server", serverKey.get(), {authority.get(), authorityKey.get()},
-        {{NID_basic_constraints, "critical,CA:FALSE"},
-         {NID_key_usage, "critical,digitalSignature"},
-         {NID_ext_key_usage, "serverAuth"},
-         {NID_subject_alt_name, serverNames},
-         {NID_subject_key_identifier, "hash"},
-         {NID_authority_key_identifier, "keyid:always"}});
+    const CertificatePtr server
+        = makeCertificate("UloVant loopback server", serverKey.get(), {authority.get(), authorityKey.get()},
+                          {{NID_basic_constraints, "critical,CA:FALSE"},
+                           {NID_key_usage, "critical,digitalSignature"},
+                           {NID_ext_key_usage, "serverAuth"},
+                           {NID_subject_alt_name, serverNames},
+                           {NID_subject_key_identifier, "hash"},
+                           {NID_authority_key_identifier, "keyid:always"}});
 
     const KeyPtr untrustedKey = makeKey();
-    const CertificatePtr untrusted = makeCertificate(
-        "UloVant untrusted loopback server", untrustedKey.get(), {nullptr, untrustedKey.get()},
-        {{NID_basic_constraints, "critical,CA:FALSE"},
-         {NID_key_usage, "critical,digitalSignature"},
-         {NID_ext_key_usage, "serverAuth"},
-         {NID_subject_alt_name, serverNames}});
+    const CertificatePtr untrusted
+        = makeCertificate("UloVant untrusted loopback server", untrustedKey.get(), {nullptr, untrustedKey.get()},
+                          {{NID_basic_constraints, "critical,CA:FALSE"},
+                           {NID_key_usage, "critical,digitalSignature"},
+                           {NID_ext_key_usage, "serverAuth"},
+                           {NID_subject_alt_name, serverNames}});
 
     writeCertificate(filePath(u"ca.pem"), authority.get());
     writeCertificate(filePath(u"server.pem"), server.get());

@@ -245,11 +245,12 @@ void missingFoldersAreCreated()
     };
     for (const auto &row : rows) {
         runCase(std::string("a save creates a missing roaming folder: ") + row.name, [&row] {
-            const wchar_t *const shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+            const wchar_t *const shellFolders
+                = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
             wchar_t original[1024];
             DWORD size = sizeof original;
-            CHECK(RegGetValueW(HKEY_CURRENT_USER, shellFolders, L"AppData", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
-                               original, &size)
+            CHECK(RegGetValueW(HKEY_CURRENT_USER, shellFolders, L"AppData", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                               nullptr, original, &size)
                   == ERROR_SUCCESS);
             std::error_code ignored;
             fs::remove_all(L"C:\\ulovant-check", ignored);

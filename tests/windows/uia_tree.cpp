@@ -38,7 +38,8 @@ struct UiaCacheRequest {
 };
 
 using NodeFromHandle = HRESULT(WINAPI *)(HWND, HUIANODE *);
-using Navigate = HRESULT(WINAPI *)(HUIANODE, NavigateDirection, UiaCondition *, UiaCacheRequest *, SAFEARRAY **, BSTR *);
+using Navigate
+    = HRESULT(WINAPI *)(HUIANODE, NavigateDirection, UiaCondition *, UiaCacheRequest *, SAFEARRAY **, BSTR *);
 using GetPropertyValue = HRESULT(WINAPI *)(HUIANODE, PROPERTYID, VARIANT *);
 using NodeFromVariant = HRESULT(WINAPI *)(VARIANT *, HUIANODE *);
 using NodeRelease = BOOL(WINAPI *)(HUIANODE);
@@ -59,12 +60,13 @@ struct Uia {
 
 const char *controlTypeName(int id)
 {
-    static const char *const names[] = {
-        "Button", "Calendar", "CheckBox", "ComboBox", "Edit", "Hyperlink", "Image", "ListItem", "List", "Menu",
-        "MenuBar", "MenuItem", "ProgressBar", "RadioButton", "ScrollBar", "Slider", "Spinner", "StatusBar", "Tab",
-        "TabItem", "Text", "ToolBar", "ToolTip", "Tree", "TreeItem", "Custom", "Group", "Thumb", "DataGrid",
-        "DataItem", "Document", "SplitButton", "Window", "Pane", "Header", "HeaderItem", "Table", "TitleBar",
-        "Separator", "SemanticZoom", "AppBar"};
+    static const char *const names[]
+        = {"Button",     "Calendar", "CheckBox", "ComboBox",    "Edit",         "Hyperlink",   "Image",
+           "ListItem",   "List",     "Menu",     "MenuBar",     "MenuItem",     "ProgressBar", "RadioButton",
+           "ScrollBar",  "Slider",   "Spinner",  "StatusBar",   "Tab",          "TabItem",     "Text",
+           "ToolBar",    "ToolTip",  "Tree",     "TreeItem",    "Custom",       "Group",       "Thumb",
+           "DataGrid",   "DataItem", "Document", "SplitButton", "Window",       "Pane",        "Header",
+           "HeaderItem", "Table",    "TitleBar", "Separator",   "SemanticZoom", "AppBar"};
     const int index = id - 50000;
     return index >= 0 && index < int(sizeof names / sizeof *names) ? names[index] : "Unknown";
 }

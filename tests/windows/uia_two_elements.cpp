@@ -32,10 +32,15 @@ HostProviderFromHwnd hostProviderFromHwnd = nullptr;
 bool comThreading = false;
 
 // One element; the root holds the window and the child, the child knows its root.
-class Element : public IRawElementProviderSimple, public IRawElementProviderFragment, public IRawElementProviderFragmentRoot {
+class Element : public IRawElementProviderSimple,
+                public IRawElementProviderFragment,
+                public IRawElementProviderFragmentRoot {
 public:
     Element(HWND window, const wchar_t *name, int controlType, Element *root)
-        : _window(window), _name(name), _controlType(controlType), _root(root)
+        : _window(window)
+        , _name(name)
+        , _controlType(controlType)
+        , _root(root)
     {
     }
     void setChild(Element *child) { _child = child; }
@@ -61,7 +66,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions *options) override
     {
-        *options = ProviderOptions(ProviderOptions_ServerSideProvider | (comThreading ? ProviderOptions_UseComThreading : 0));
+        *options = ProviderOptions(ProviderOptions_ServerSideProvider
+                                   | (comThreading ? ProviderOptions_UseComThreading : 0));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetPatternProvider(PATTERNID, IUnknown **pattern) override

@@ -189,12 +189,12 @@ QByteArray iconImage(const QImage &logo, int size)
     }
     auto put = [&bytes](auto value) { appendLittleEndian(bytes, value); };
     const int maskRowBytes = ((size + 31) / 32) * 4;
-    put(quint32(40));       // header size
-    put(qint32(size));      // width
-    put(qint32(2 * size));  // height of colour and mask together
-    put(quint16(1));        // planes
-    put(quint16(32));       // bits per pixel
-    put(quint32(0));        // no compression
+    put(quint32(40));      // header size
+    put(qint32(size));     // width
+    put(qint32(2 * size)); // height of colour and mask together
+    put(quint16(1));       // planes
+    put(quint16(32));      // bits per pixel
+    put(quint32(0));       // no compression
     put(quint32(size * size * 4 + maskRowBytes * size));
     put(qint32(0));
     put(qint32(0));
@@ -242,7 +242,8 @@ bool writeFile(const QByteArray &bytes, const QDir &folder, const QString &name)
 {
     const QString path = folder.filePath(name);
     QFile file(path);
-    if (folder.mkpath(QFileInfo(name).path()) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()) {
+    if (folder.mkpath(QFileInfo(name).path()) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+        && file.flush()) {
         std::printf("wrote %s\n", qPrintable(QDir::toNativeSeparators(path)));
         return true;
     }
@@ -279,8 +280,8 @@ int main(int argc, char **argv)
               && writeFile(icoFile(logo, iconSizes), icons, QStringLiteral("ulovant.ico"))
               && writeFile(logoSvg(), icons, QStringLiteral("hicolor/scalable/apps/%1.svg").arg(appId));
     for (const int size : iconSizes) {
-        ok = ok && save(drawAppIcon(logo, size), icons,
-                        QStringLiteral("hicolor/%1x%1/apps/%2.png").arg(size).arg(appId));
+        ok = ok
+             && save(drawAppIcon(logo, size), icons, QStringLiteral("hicolor/%1x%1/apps/%2.png").arg(size).arg(appId));
     }
     return ok ? 0 : 1;
 }

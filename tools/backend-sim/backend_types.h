@@ -21,7 +21,7 @@ struct TlsFiles {
 struct ScriptedAnswer {
     int status = 200;
     std::optional<std::string> contentType; // sent exactly as given; none sends no Content-Type
-    std::string body;                        // raw bytes
+    std::string body;                       // raw bytes
     // The body is sent this many times in a row: a long answer made of a short body, written as
     // the client reads it. A client that stops reading ends it early.
     std::uint64_t repeat = 1;

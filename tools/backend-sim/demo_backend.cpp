@@ -80,14 +80,10 @@ bool isArrayOfStrings(const Json &value)
 const char *typeForCode(std::int64_t code)
 {
     switch (code) {
-    case 0:
-        return "Electric";
-    case 1:
-        return "Combustion";
-    case 2:
-        return "Pcd";
-    default:
-        return nullptr;
+    case 0: return "Electric";
+    case 1: return "Combustion";
+    case 2: return "Pcd";
+    default: return nullptr;
     }
 }
 
@@ -122,8 +118,7 @@ struct DemoBackend::Impl {
     std::map<DemoEndpoint, int> counts;
     std::vector<PlannedFailure> failures;
 
-    explicit Impl(DemoBackend &backend)
-        : owner(backend)
+    explicit Impl(DemoBackend &backend) : owner(backend)
     {
         resetLocked();
         auto &routes = owner.server().routes();
@@ -190,12 +185,9 @@ struct DemoBackend::Impl {
             return answer;
         }
         switch (endpoint) {
-        case DemoEndpoint::Login:
-            return login(request);
-        case DemoEndpoint::LocationList:
-            return list(request);
-        case DemoEndpoint::ParkingSpaceUpdate:
-            return update(request);
+        case DemoEndpoint::Login: return login(request);
+        case DemoEndpoint::LocationList: return list(request);
+        case DemoEndpoint::ParkingSpaceUpdate: return update(request);
         }
         return errorAnswer(500, "Erro interno");
     }
@@ -281,11 +273,7 @@ DemoBackend::DemoBackend(const TlsFiles &tls, int port)
 {
 }
 
-DemoBackend::DemoBackend(int port)
-    : LoopbackBackend(std::nullopt, port)
-    , _impl(std::make_unique<Impl>(*this))
-{
-}
+DemoBackend::DemoBackend(int port) : LoopbackBackend(std::nullopt, port), _impl(std::make_unique<Impl>(*this)) {}
 
 DemoBackend::~DemoBackend()
 {

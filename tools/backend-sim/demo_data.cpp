@@ -43,10 +43,7 @@ Json toJson(const DemoLocation &location, bool withSpaces)
 // std::shuffle, so every platform gets the same data.
 class Dice {
 public:
-    explicit Dice(std::uint32_t seed)
-        : _engine(seed)
-    {
-    }
+    explicit Dice(std::uint32_t seed) : _engine(seed) {}
     std::uint32_t below(std::uint32_t bound) { return _engine() % bound; }
 
     template<typename T>
@@ -151,13 +148,14 @@ std::vector<DemoLocation> seededLocations()
     auto paulista = location("loc-1", "Estacionamento Paulista", "Avenida Paulista, 1578 - Bela Vista, São Paulo - SP",
                              15, 10, 5, 12);
     addSpaces(paulista,
-              joined({numbered("Vaga ", 1, 12), {"Vaga 99", "Vaga 100", "Vaga 101", "Vaga 1000"},
+              joined({numbered("Vaga ", 1, 12),
+                      {"Vaga 99", "Vaga 100", "Vaga 101", "Vaga 1000"},
                       {"A1", "A2", "A10", "A11", "B1", "B2", "B10", "B20"}}),
               11, floorBySector);
     locations.push_back(std::move(paulista));
 
-    auto centro = location("loc-2", "Garagem Centro Histórico", "Rua XV de Novembro, 300 - Centro, Curitiba - PR",
-                           10, 8, 4, 9);
+    auto centro
+        = location("loc-2", "Garagem Centro Histórico", "Rua XV de Novembro, 300 - Centro, Curitiba - PR", 10, 8, 4, 9);
     addSpaces(centro,
               {"Vaga 1", "Vaga 2", "Vaga 9", "Vaga 10", "Vaga 11", "Vaga 100", "A1", "A2", "A10", "B1", "B2", "B3"}, 22,
               floorBySector);

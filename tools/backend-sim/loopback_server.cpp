@@ -118,22 +118,22 @@ void LoopbackServer::write(httplib::Response &response, const ScriptedAnswer &an
     for (const auto &[name, value] : answer.headers)
         response.set_header(name, value);
     const std::string contentType = answer.contentType.value_or(noContentTypeMarker);
-    const std::shared_ptr<const std::string> body =
-        answer.sharedBody ? answer.sharedBody : std::make_shared<const std::string>(answer.body);
+    const std::shared_ptr<const std::string> body
+        = answer.sharedBody ? answer.sharedBody : std::make_shared<const std::string>(answer.body);
     if (body->empty() || answer.repeat == 0) {
         if (answer.contentType)
             response.set_header("Content-Type", contentType);
         return;
     }
     if (answer.chunked) {
-        response.set_chunked_content_provider(
-            contentType, [body, left = answer.repeat](size_t, httplib::DataSink &sink) mutable {
-                if (left-- == 0) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(body->data(), body->size());
-            });
+        response.set_chunked_content_provider(contentType,
+                                              [body, left = answer.repeat](size_t, httplib::DataSink &sink) mutable {
+                                                  if (left-- == 0) {
+                                                      sink.done();
+                                                      return true;
+                                                  }
+                                                  return sink.write(body->data(), body->size());
+                                              });
         return;
     }
     // A body of known length from a content provider is the one form the library never compresses.

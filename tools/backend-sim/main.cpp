@@ -26,7 +26,8 @@ void printUsage(std::ostream &out)
 {
     out << "usage: ulovant-backend-sim [--port N] [--tls CERT KEY] [--log-requests] [--large-location SPACES]\n"
            "Serves the demo backend over plain HTTP on 127.0.0.1 only (default port "
-        << defaultPort << ").\n"
+        << defaultPort
+        << ").\n"
            "--tls CERT KEY: serve HTTPS with that certificate chain and key (PEM files).\n"
            "--log-requests: print \"request: METHOD TARGET bearer=valid|other|none\" for each\n"
            "request, and its body unless it is a login (the password is never printed).\n"
@@ -52,8 +53,7 @@ const char *bearerState(const backend_sim::ReceivedRequest &request, const std::
 
 void printRequest(const backend_sim::ReceivedRequest &request, const std::string &token)
 {
-    std::cout << "request: " << request.method << ' ' << request.target << " bearer="
-              << bearerState(request, token);
+    std::cout << "request: " << request.method << ' ' << request.target << " bearer=" << bearerState(request, token);
     if (request.target.rfind("/Login", 0) != 0 && !request.body.empty())
         std::cout << " body=" << request.body;
     std::cout << std::endl;
@@ -132,9 +132,9 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
-        const std::unique_ptr<backend_sim::DemoBackend> server =
-            options->tls ? std::make_unique<backend_sim::DemoBackend>(*options->tls, options->port)
-                         : std::make_unique<backend_sim::DemoBackend>(options->port);
+        const std::unique_ptr<backend_sim::DemoBackend> server
+            = options->tls ? std::make_unique<backend_sim::DemoBackend>(*options->tls, options->port)
+                           : std::make_unique<backend_sim::DemoBackend>(options->port);
         backend_sim::DemoBackend &backend = *server;
         if (options->largeLocationSpaces > 0)
             backend.replaceLocations(backend_sim::locationsWithLargeOne(options->largeLocationSpaces));

@@ -30,15 +30,9 @@ struct ScriptedBackend::Impl {
     }
 };
 
-ScriptedBackend::ScriptedBackend(const TlsFiles &tls)
-    : ScriptedBackend(std::optional(tls))
-{
-}
+ScriptedBackend::ScriptedBackend(const TlsFiles &tls) : ScriptedBackend(std::optional(tls)) {}
 
-ScriptedBackend::ScriptedBackend(PlainHttp)
-    : ScriptedBackend(std::optional<TlsFiles>())
-{
-}
+ScriptedBackend::ScriptedBackend(PlainHttp) : ScriptedBackend(std::optional<TlsFiles>()) {}
 
 ScriptedBackend::ScriptedBackend(const std::optional<TlsFiles> &tls)
     : LoopbackBackend(tls, 0)

@@ -40,11 +40,7 @@ PlayedScene playScene(const Scene &scene, QSize windowSize)
     return played;
 }
 
-SceneContext::SceneContext(MyApp &app, UiClient &client)
-    : _app(app)
-    , _client(client)
-{
-}
+SceneContext::SceneContext(MyApp &app, UiClient &client) : _app(app), _client(client) {}
 
 bool SceneContext::waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {

@@ -51,7 +51,8 @@ std::string medalPng()
 
 void addPrize(SceneContext &scene, const QStringList &values)
 {
-    const QStringList fields{u"nomeField"_s, u"quantidadeField"_s, u"valorField"_s, u"validadeField"_s, u"imagemField"_s};
+    const QStringList fields{u"nomeField"_s, u"quantidadeField"_s, u"valorField"_s, u"validadeField"_s,
+                             u"imagemField"_s};
     for (qsizetype i = 0; i < fields.size(); ++i)
         typeText(scene.find<QLineEdit>(fields[i]), values.value(i));
     QTest::mouseClick(scene.find<QPushButton>(u"adicionarProduto"_s), Qt::LeftButton);
@@ -70,8 +71,10 @@ const SceneRegistration premiosList(u"premios-list"_s, [](SceneContext &scene) {
     const QString base = QString::fromStdString(scene.backend().baseUrl());
     scene.backend().enqueue({200, "image/png", medalPng()});
     scene.backend().enqueue({200, "image/png", medalPng()});
-    addPrize(scene, {u"Vale-estacionamento 2 horas"_s, u"25"_s, u"R$ 15,00"_s, u"31/12/2025"_s, base + u"/premios/vale.png"_s});
-    addPrize(scene, {u"Lavagem completa"_s, u"abc"_s, u"R$ 40,00"_s, u"30/06/2025"_s, base + u"/premios/lavagem.png"_s});
+    addPrize(scene, {u"Vale-estacionamento 2 horas"_s, u"25"_s, u"R$ 15,00"_s, u"31/12/2025"_s,
+                     base + u"/premios/vale.png"_s});
+    addPrize(scene,
+             {u"Lavagem completa"_s, u"abc"_s, u"R$ 40,00"_s, u"30/06/2025"_s, base + u"/premios/lavagem.png"_s});
     addPrize(scene, {u"Caneca UloVant"_s, u"  "_s, u"R$ 5,00"_s, u"sem validade"_s, u"endereço sem imagem"_s});
     typeText(scene.find<QLineEdit>(u"nomeField"_s), u"Chaveiro"_s);
     scene.waitUntil([page] {

@@ -62,9 +62,8 @@ const SceneRegistration loading(u"reservas-loading"_s, [](SceneContext &scene) {
     scene.app().frame()->push(new GerenciamentoDeReserva);
 });
 
-const SceneRegistration noLocationChosen(u"reservas-no-location-chosen"_s, [](SceneContext &scene) {
-    openScreen(scene);
-});
+const SceneRegistration noLocationChosen(u"reservas-no-location-chosen"_s,
+                                         [](SceneContext &scene) { openScreen(scene); });
 
 const SceneRegistration locationChosen(u"reservas-location-chosen"_s, [](SceneContext &scene) {
     openScreen(scene);

@@ -31,26 +31,16 @@ QPalette paletteOf(std::initializer_list<RoleColours> roles)
 QPalette darkPalette()
 {
     return paletteOf({
-        {QPalette::Window, 0xFF353535, 0xFF353535},
-        {QPalette::WindowText, 0xFFEEEEEC, 0xFF919190},
-        {QPalette::Base, 0xFF2D2D2D, 0xFF323232},
-        {QPalette::AlternateBase, 0xFF393939, 0xFF393939},
-        {QPalette::Text, 0xFFEEEEEC, 0xFF919190},
-        {QPalette::PlaceholderText, 0xFF919190, 0xFF5E5E5D},
-        {QPalette::Button, 0xFF353535, 0xFF353535},
-        {QPalette::ButtonText, 0xFFEEEEEC, 0xFF919190},
-        {QPalette::BrightText, 0xFFFFFFFF, 0xFFFFFFFF},
-        {QPalette::Light, 0xFF454545, 0xFF454545},
-        {QPalette::Midlight, 0xFF3D3D3D, 0xFF3D3D3D},
-        {QPalette::Mid, 0xFF2A2A2A, 0xFF2A2A2A},
-        {QPalette::Dark, 0xFF1B1B1B, 0xFF1B1B1B},
-        {QPalette::Shadow, 0xFF0A0A0A, 0xFF0A0A0A},
-        {QPalette::Highlight, 0xFF15539E, 0xFF4C4C4C},
-        {QPalette::HighlightedText, 0xFFFFFFFF, 0xFF919190},
-        {QPalette::Link, 0xFF3584E4, 0xFF3584E4},
-        {QPalette::LinkVisited, 0xFF1B6ACB, 0xFF1B6ACB},
-        {QPalette::ToolTipBase, 0xFF262626, 0xFF262626},
-        {QPalette::ToolTipText, 0xFFFFFFFF, 0xFFFFFFFF},
+        {QPalette::Window, 0xFF353535, 0xFF353535},      {QPalette::WindowText, 0xFFEEEEEC, 0xFF919190},
+        {QPalette::Base, 0xFF2D2D2D, 0xFF323232},        {QPalette::AlternateBase, 0xFF393939, 0xFF393939},
+        {QPalette::Text, 0xFFEEEEEC, 0xFF919190},        {QPalette::PlaceholderText, 0xFF919190, 0xFF5E5E5D},
+        {QPalette::Button, 0xFF353535, 0xFF353535},      {QPalette::ButtonText, 0xFFEEEEEC, 0xFF919190},
+        {QPalette::BrightText, 0xFFFFFFFF, 0xFFFFFFFF},  {QPalette::Light, 0xFF454545, 0xFF454545},
+        {QPalette::Midlight, 0xFF3D3D3D, 0xFF3D3D3D},    {QPalette::Mid, 0xFF2A2A2A, 0xFF2A2A2A},
+        {QPalette::Dark, 0xFF1B1B1B, 0xFF1B1B1B},        {QPalette::Shadow, 0xFF0A0A0A, 0xFF0A0A0A},
+        {QPalette::Highlight, 0xFF15539E, 0xFF4C4C4C},   {QPalette::HighlightedText, 0xFFFFFFFF, 0xFF919190},
+        {QPalette::Link, 0xFF3584E4, 0xFF3584E4},        {QPalette::LinkVisited, 0xFF1B6ACB, 0xFF1B6ACB},
+        {QPalette::ToolTipBase, 0xFF262626, 0xFF262626}, {QPalette::ToolTipText, 0xFFFFFFFF, 0xFFFFFFFF},
     });
 }
 
@@ -58,26 +48,16 @@ QPalette darkPalette()
 QPalette highContrastPalette()
 {
     return paletteOf({
-        {QPalette::Window, 0xFF000000, 0xFF000000},
-        {QPalette::WindowText, 0xFFFFFFFF, 0xFF3FF23F},
-        {QPalette::Base, 0xFF000000, 0xFF000000},
-        {QPalette::AlternateBase, 0xFF000000, 0xFF000000},
-        {QPalette::Text, 0xFFFFFFFF, 0xFF3FF23F},
-        {QPalette::PlaceholderText, 0xFFFFFFFF, 0xFF3FF23F},
-        {QPalette::Button, 0xFF000000, 0xFF000000},
-        {QPalette::ButtonText, 0xFFFFFFFF, 0xFF3FF23F},
-        {QPalette::BrightText, 0xFFFFFFFF, 0xFFFFFFFF},
-        {QPalette::Light, 0xFFFFFFFF, 0xFFFFFFFF},
-        {QPalette::Midlight, 0xFF000000, 0xFF000000},
-        {QPalette::Mid, 0xFFFFFFFF, 0xFFFFFFFF},
-        {QPalette::Dark, 0xFFFFFFFF, 0xFFFFFFFF},
-        {QPalette::Shadow, 0xFFFFFFFF, 0xFFFFFFFF},
-        {QPalette::Highlight, 0xFF1AEBFF, 0xFF3FF23F},
-        {QPalette::HighlightedText, 0xFF000000, 0xFF000000},
-        {QPalette::Link, 0xFFFFFF00, 0xFFFFFF00},
-        {QPalette::LinkVisited, 0xFFFFFF00, 0xFFFFFF00},
-        {QPalette::ToolTipBase, 0xFF000000, 0xFF000000},
-        {QPalette::ToolTipText, 0xFFFFFFFF, 0xFFFFFFFF},
+        {QPalette::Window, 0xFF000000, 0xFF000000},      {QPalette::WindowText, 0xFFFFFFFF, 0xFF3FF23F},
+        {QPalette::Base, 0xFF000000, 0xFF000000},        {QPalette::AlternateBase, 0xFF000000, 0xFF000000},
+        {QPalette::Text, 0xFFFFFFFF, 0xFF3FF23F},        {QPalette::PlaceholderText, 0xFFFFFFFF, 0xFF3FF23F},
+        {QPalette::Button, 0xFF000000, 0xFF000000},      {QPalette::ButtonText, 0xFFFFFFFF, 0xFF3FF23F},
+        {QPalette::BrightText, 0xFFFFFFFF, 0xFFFFFFFF},  {QPalette::Light, 0xFFFFFFFF, 0xFFFFFFFF},
+        {QPalette::Midlight, 0xFF000000, 0xFF000000},    {QPalette::Mid, 0xFFFFFFFF, 0xFFFFFFFF},
+        {QPalette::Dark, 0xFFFFFFFF, 0xFFFFFFFF},        {QPalette::Shadow, 0xFFFFFFFF, 0xFFFFFFFF},
+        {QPalette::Highlight, 0xFF1AEBFF, 0xFF3FF23F},   {QPalette::HighlightedText, 0xFF000000, 0xFF000000},
+        {QPalette::Link, 0xFFFFFF00, 0xFFFFFF00},        {QPalette::LinkVisited, 0xFFFFFF00, 0xFFFFFF00},
+        {QPalette::ToolTipBase, 0xFF000000, 0xFF000000}, {QPalette::ToolTipText, 0xFFFFFFFF, 0xFFFFFFFF},
     });
 }
 
@@ -86,7 +66,8 @@ QPalette highContrastPalette()
 class DesktopPaletteStyle : public QProxyStyle {
 public:
     explicit DesktopPaletteStyle(const QPalette &palette)
-        : QProxyStyle(QStyleFactory::create(u"Fusion"_s)), _palette(palette)
+        : QProxyStyle(QStyleFactory::create(u"Fusion"_s))
+        , _palette(palette)
     {
     }
 
@@ -113,12 +94,9 @@ std::optional<SystemPalette> systemPaletteNamed(const QString &name)
 QPalette systemPaletteOf(SystemPalette palette)
 {
     switch (palette) {
-    case SystemPalette::Normal:
-        return std::unique_ptr<QStyle>(QStyleFactory::create(u"Fusion"_s))->standardPalette();
-    case SystemPalette::Dark:
-        return darkPalette();
-    case SystemPalette::HighContrast:
-        return highContrastPalette();
+    case SystemPalette::Normal: return std::unique_ptr<QStyle>(QStyleFactory::create(u"Fusion"_s))->standardPalette();
+    case SystemPalette::Dark: return darkPalette();
+    case SystemPalette::HighContrast: return highContrastPalette();
     }
     return {};
 }

@@ -40,8 +40,8 @@ JobResult runJob(MakeJob makeJob)
 [[noreturn]] void throwUnavailable(const JobResult &result)
 {
     const QString detail = result.errorString.isEmpty()
-        ? QStringLiteral("erro %1 do chaveiro do sistema").arg(int(result.error))
-        : result.errorString;
+                               ? QStringLiteral("erro %1 do chaveiro do sistema").arg(int(result.error))
+                               : result.errorString;
     throw StoreError((QStringLiteral("Armazenamento protegido indisponível: ") + detail).toStdString());
 }
 

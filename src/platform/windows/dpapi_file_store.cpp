@@ -79,8 +79,8 @@ std::wstring extended(const std::filesystem::path &path)
 std::filesystem::path storeFolder(bool create)
 {
     PWSTR roaming = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData,
-                                                create ? KF_FLAG_CREATE : KF_FLAG_DONT_VERIFY, nullptr, &roaming);
+    const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, create ? KF_FLAG_CREATE : KF_FLAG_DONT_VERIFY,
+                                                nullptr, &roaming);
     const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owner(roaming, &CoTaskMemFree);
     if (FAILED(result))
         fail("a pasta de dados de aplicativos do usuário não foi encontrada", static_cast<unsigned long>(result));
@@ -123,7 +123,8 @@ public:
     {
         static std::atomic<unsigned> made = 0;
         for (int attempt = 0; attempt < 64; ++attempt) {
-            _path = folder / (L"store." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(made++) + L".tmp");
+            _path = folder
+                    / (L"store." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(made++) + L".tmp");
             const HANDLE opened = CreateFileW(extended(_path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                               FILE_ATTRIBUTE_NORMAL, nullptr);
             if (opened != INVALID_HANDLE_VALUE) {
@@ -180,8 +181,9 @@ std::optional<std::string> DpapiFileStore::read()
 {
     // The file is opened straight away, with no separate test for its existence: a file that is
     // missing, or gone by the time it is opened, is simply no file.
-    const HANDLE opened = CreateFileW(extended(storeFile(false)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE opened
+        = CreateFileW(extended(storeFile(false)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)

@@ -6,6 +6,6 @@ bool windowsHighContrastOn()
 {
     HIGHCONTRASTW setting{};
     setting.cbSize = sizeof(setting);
-    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, setting.cbSize, &setting, 0) &&
-           (setting.dwFlags & HCF_HIGHCONTRASTON) != 0;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, setting.cbSize, &setting, 0)
+           && (setting.dwFlags & HCF_HIGHCONTRASTON) != 0;
 }

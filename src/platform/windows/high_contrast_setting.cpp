@@ -12,7 +12,10 @@ namespace {
 // WM_SETTINGCHANGE (SPI_SETHIGHCONTRAST) and WM_SYSCOLORCHANGE; the setting is read again then.
 class WindowsHighContrastSetting final : public HighContrastSetting, public QAbstractNativeEventFilter {
 public:
-    WindowsHighContrastSetting() : _on(windowsHighContrastOn()) { QCoreApplication::instance()->installNativeEventFilter(this); }
+    WindowsHighContrastSetting() : _on(windowsHighContrastOn())
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
     ~WindowsHighContrastSetting() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
     bool isOn() const override { return _on; }
@@ -24,7 +27,8 @@ public:
         const UINT kind = static_cast<const MSG *>(message)->message;
         if (kind == WM_SETTINGCHANGE || kind == WM_SYSCOLORCHANGE) {
             // After the message is handled: Qt reads the system's new colours while handling it.
-            QMetaObject::invokeMethod(this, [this] { _readAgain(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { _readAgain(); }, Qt::QueuedConnection);
         }
         return false;
     }
