@@ -531,7 +531,8 @@ private slots:
     void everyFailureArrivesWrapped()
     {
         auto failing = []() -> QCoro::Task<int> {
-            co_await std::suspend_never{};
+            std::suspend_never goOn;
+            co_await goOn;
             throw JsonError(u"Resposta não é JSON válido: x"_s);
         };
         const auto outcome = waitForTask(wrapCommunicationFailures(failing()));

@@ -35,7 +35,7 @@ private slots:
         QVERIFY(caughtAsCharsetError);
     }
 
-    // The GCC 12 fault behind the rule at runOffThread (common/off_thread.h) destroys the captures
+    // The GCC 12 fault behind scripts/check-coroutines destroys the captures
     // of a lambda twice; a shared pointer held by the work shows it as a count that drops below the
     // true number of holders.
     void offThreadReleasesTheWorkOnce_data()

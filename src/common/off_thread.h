@@ -12,10 +12,8 @@
 #include <utility>
 #include <variant>
 
-// The rule for every coroutine here: whatever is awaited is made and named first, and co_await is
-// given that name (co_await std::move(task)), never a call, a temporary or a lambda. GCC 12
-// destroys the temporaries and lambda captures made inside an awaited expression twice. An
-// awaiter that holds nothing to destroy (AnswerReader::whole()) may be made in place.
+// Whatever a coroutine awaits is made and named first; scripts/check-coroutines says why and
+// enforces it.
 //
 // Runs work on a pool thread and resumes the awaiting coroutine on its own thread with the result.
 // A failure thrown by the work is rethrown to the awaiting coroutine as the very same exception,

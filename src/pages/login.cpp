@@ -243,7 +243,7 @@ QCoro::Task<> Login::_login()
     QPointer<Login> self(this);
     std::exception_ptr failure;
     try {
-        // Named before co_await: see the rule at runOffThread (common/off_thread.h).
+        // Named before co_await: see scripts/check-coroutines.
         QCoro::Task<> attempt = service->login(email, senha);
         co_await std::move(attempt);
     } catch (...) {

@@ -44,9 +44,8 @@ public:
     AnswerReader(const AnswerReader &) = delete;
     AnswerReader &operator=(const AnswerReader &) = delete;
 
-    // `co_await reader.whole()` resumes, from the event loop, once the reply has finished (whole
-    // answer received, aborted or failed) and every byte it brought has been read. It holds
-    // nothing that needs destroying (see runOffThread on temporaries inside co_await).
+    // Awaiting whole() resumes, from the event loop, once the reply has finished (whole answer
+    // received, aborted or failed) and every byte it brought has been read.
     struct Whole {
         AnswerReader *reader;
         bool await_ready() const noexcept { return reader->_isWhole(); }

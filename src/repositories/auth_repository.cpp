@@ -34,7 +34,7 @@ std::variant<UserModel, std::exception_ptr> userRecordOf(JsonObject &object)
 
 QCoro::Task<UserModel> sendLogin(QUrl url, QString email, QString password, std::shared_ptr<TokenSource> storage)
 {
-    // Every awaited task is named first: see the rule at runOffThread (common/off_thread.h).
+    // Every awaited task is named first: see scripts/check-coroutines.
     QCoro::Task<BackendAnswer> sending
         = callEndpoint(loginEndpoint, std::move(url), loginBody(email, password), std::nullopt);
     BackendAnswer answer = co_await std::move(sending);

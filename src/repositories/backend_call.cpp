@@ -130,7 +130,7 @@ QByteArray compactJsonBody(const nlohmann::ordered_json &body)
 
 QCoro::Task<QString> requireToken(TokenSource &tokens)
 {
-    // Named before co_await: see the rule at runOffThread (common/off_thread.h).
+    // Named before co_await: see scripts/check-coroutines.
     QCoro::Task<std::optional<QString>> reading = tokens.getToken();
     std::optional<QString> token = co_await std::move(reading);
     if (!token)
@@ -170,7 +170,8 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
                      [&proxyAskedForCredentials] { proxyAskedForCredentials = true; });
     const std::unique_ptr<QNetworkReply> reply(send(manager, request, method, jsonBody));
     AnswerReader reader(*reply, limit, qsizetype(simdjson::SIMDJSON_PADDING));
-    co_await reader.whole();
+    AnswerReader::Whole whole = reader.whole();
+    co_await whole;
 
     if (proxyAskedForCredentials && reply->error() == QNetworkReply::ProxyAuthenticationRequiredError)
         throw TransportError(u"O proxy da rede pede usuário e senha, que este programa não envia; "
@@ -234,7 +235,7 @@ void throwErrorAnswer(const BackendAnswer &answer, const BackendEndpoint &endpoi
 QCoro::Task<BackendAnswer> callEndpoint(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
                                         std::optional<QString> bearerToken)
 {
-    // Arguments, tasks and work are named before co_await: see the rule at runOffThread (common/off_thread.h).
+    // Arguments, tasks and work are named before co_await: see scripts/check-coroutines.
     const AnswerLimit limit{endpoint.successStatus, endpoint.maxAnswerBytes, maxErrorAnswerBytes,
                             endpoint.successBodyRead};
     QCoro::Task<BackendAnswer> sending

@@ -40,7 +40,7 @@ QByteArray updateBody(const ParkingSpaceModel &space, int typeCode)
     return compactJsonBody(body);
 }
 
-// Every awaited task and off-thread work is named first: see the rule at runOffThread (common/off_thread.h).
+// Every awaited task and off-thread work is named first: see scripts/check-coroutines.
 QCoro::Task<std::vector<LocationModel>> fetchLocations(QUrl url, QString token, std::function<void()> onAnswer)
 {
     QCoro::Task<BackendAnswer> sending

@@ -58,7 +58,7 @@ void followSystemProxy()
 
 QCoro::Task<QList<QNetworkProxy>> lookUpProxies(QUrl url)
 {
-    // Named before co_await: see the rule at runOffThread (common/off_thread.h).
+    // Named before co_await: see scripts/check-coroutines.
     auto lookUp = [url = std::move(url)] { return QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url)); };
     QCoro::Task<QList<QNetworkProxy>> lookingUp = runOffThread(std::move(lookUp), &lookupThreads());
     co_return co_await std::move(lookingUp);

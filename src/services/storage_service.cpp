@@ -33,7 +33,7 @@ std::shared_ptr<ProtectedStore> StorageService::defaultStorage()
 
 QCoro::Task<> StorageService::saveToken(QString token)
 {
-    // Named before co_await: see the rule at runOffThread (common/off_thread.h).
+    // Named before co_await: see scripts/check-coroutines.
     auto work = [storage = _storage, value = token.toStdString()] { KeyValueStore(*storage).set(authTokenKey, value); };
     QCoro::Task<> saving = runOffThread(std::move(work), &storeThread());
     co_await std::move(saving);

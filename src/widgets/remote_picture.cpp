@@ -80,7 +80,7 @@ RemotePicture::~RemotePicture()
 QCoro::Task<> RemotePicture::_fetch(QUrl url, QPointer<QNetworkAccessManager> network)
 {
     const QPointer<RemotePicture> self(this);
-    // Named before co_await: see the rule at runOffThread (common/off_thread.h).
+    // Named before co_await: see scripts/check-coroutines.
     QCoro::Task<QList<QNetworkProxy>> lookingUp = lookUpProxies(url);
     QList<QNetworkProxy> proxies = co_await std::move(lookingUp);
     if (!self || !network)
@@ -110,7 +110,7 @@ QCoro::Task<> RemotePicture::_decode(QByteArray bytes)
 {
     const QPointer<RemotePicture> self(this);
     const QSize target = _size * devicePixelRatioF();
-    // Named before co_await: see the rule at runOffThread (common/off_thread.h).
+    // Named before co_await: see scripts/check-coroutines.
     auto decode = [bytes = std::move(bytes), target] { return decodeScaled(bytes, target); };
     QCoro::Task<QImage> decoding = runOffThread(std::move(decode));
     const QImage image = co_await std::move(decoding);
