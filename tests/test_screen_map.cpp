@@ -71,15 +71,20 @@ QList<QWidget *> screensOn(const ScreenStack *stack)
 }
 
 // The screen a move has just put on the stack: a new W on top of exactly the screens that were
-// there before, in their order; nullptr when the move did anything else.
+// there before, in their order; nullptr, the test failed, when the move did anything else.
 template<typename W>
 W *pushedOnto(const ScreenStack *stack, const QList<QWidget *> &before)
 {
     const QList<QWidget *> now = screensOn(stack);
     if (now.size() != before.size() + 1 || now.mid(0, before.size()) != before || before.contains(now.last()))
-        return nullptr;
-    auto *screen = qobject_cast<W *>(now.last());
-    return screen && screen->isVisible() ? screen : nullptr;
+        return lookup::fail("no new " + QByteArray(W::staticMetaObject.className()) + " pushed onto "
+                                + lookup::describe(stack) + ": it held " + QByteArray::number(before.size())
+                                + " screens and holds " + QByteArray::number(now.size()),
+                            __FILE__, __LINE__);
+    auto *screen = requireCast<W>(now.last(), "the screen pushed");
+    if (screen && !screen->isVisible())
+        return lookup::fail("the " + lookup::describe(screen) + " pushed is not visible", __FILE__, __LINE__);
+    return screen;
 }
 
 // What a screen reader does: it acts through the accessible interfaces only.
@@ -87,15 +92,16 @@ namespace screen_reader {
 
 QAccessibleInterface *of(QObject *control)
 {
-    return QAccessible::queryAccessibleInterface(control);
+    return requireAccessible(control);
 }
 
-// False when the control, or an action interface of it, is missing.
+// False, the test failed, when the control, or an action interface of it, is missing.
 bool act(QAccessibleInterface *control, const QString &action)
 {
-    if (!control || !control->actionInterface())
+    QAccessibleActionInterface *actions = requireActions(control);
+    if (!actions)
         return false;
-    control->actionInterface()->doAction(action);
+    actions->doAction(action);
     return true;
 }
 
@@ -106,18 +112,23 @@ bool press(QWidget *control)
 
 void setText(QWidget *control, const QString &text)
 {
-    of(control)->setText(QAccessible::Value, text);
+    if (QAccessibleInterface *element = of(control))
+        element->setText(QAccessible::Value, text);
 }
 
 // The entry of the drop-down that shows that text, as the drop-down's child.
 QAccessibleInterface *entry(QWidget *dropDown, const QString &text)
 {
     QAccessibleInterface *list = of(dropDown);
+    if (!list)
+        return nullptr;
     for (int i = 0; i < list->childCount(); ++i) {
         if (list->child(i)->text(QAccessible::Name) == text)
             return list->child(i);
     }
-    return nullptr;
+    return lookup::fail("no entry \"" + text.toUtf8() + "\" among the accessible children of "
+                            + lookup::describe(dropDown),
+                        __FILE__, __LINE__);
 }
 
 // Presses the menu button of the screen's title bar, then the menu entry with that label.

@@ -8,6 +8,7 @@
 #include "widgets/screen_stack.h"
 
 #include "support/ui_client.h"
+#include "support/lookup.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -43,7 +44,8 @@ void enter(QLineEdit *field, const QString &text, Way way)
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     } else {
-        QAccessible::queryAccessibleInterface(field)->setText(QAccessible::Value, text);
+        if (QAccessibleInterface *element = requireAccessible(field))
+            element->setText(QAccessible::Value, text);
     }
 }
 
