@@ -15,6 +15,7 @@
 
 #include "support/combo_pick.h"
 #include "support/leave_question.h"
+#include "support/lookup.h"
 #include "support/management_screen.h"
 #include "support/side_menu_use.h"
 #include "support/stdout_capture.h"

@@ -2,8 +2,8 @@
 #include "widgets/CaixaDeTextoPersonalizado.h"
 #include "widgets/message_bar.h"
 
-#include "support/typing.h"
 #include "support/lookup.h"
+#include "support/typing.h"
 #include "support/ui_client.h"
 
 #include <QLabel>

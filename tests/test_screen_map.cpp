@@ -16,6 +16,7 @@
 #include "widgets/side_menu.h"
 
 #include "support/accessibility_events.h"
+#include "support/lookup.h"
 #include "support/management_screen.h"
 #include "support/screen_controls.h"
 #include "support/side_menu_use.h"

@@ -9,8 +9,8 @@
 #include "widgets/screen_stack.h"
 #include "widgets/side_menu.h"
 
-#include "support/management_screen.h"
 #include "support/lookup.h"
+#include "support/management_screen.h"
 #include "support/screen_controls.h"
 #include "support/side_menu_use.h"
 #include "support/ui_client.h"

@@ -7,8 +7,8 @@
 #include "widgets/editar_vaga_dialog.h"
 #include "widgets/screen_stack.h"
 
-#include "support/ui_client.h"
 #include "support/lookup.h"
+#include "support/ui_client.h"
 
 #include <QAccessible>
 #include <QClipboard>
