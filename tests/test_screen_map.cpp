@@ -72,20 +72,15 @@ QList<QWidget *> screensOn(const ScreenStack *stack)
 }
 
 // The screen a move has just put on the stack: a new W on top of exactly the screens that were
-// there before, in their order; nullptr, the test failed, when the move did anything else.
+// there before, in their order; nullptr when the move did anything else.
 template<typename W>
 W *pushedOnto(const ScreenStack *stack, const QList<QWidget *> &before)
 {
     const QList<QWidget *> now = screensOn(stack);
     if (now.size() != before.size() + 1 || now.mid(0, before.size()) != before || before.contains(now.last()))
-        return lookup::fail("no new " + QByteArray(W::staticMetaObject.className()) + " pushed onto "
-                                + lookup::describe(stack) + ": it held " + QByteArray::number(before.size())
-                                + " screens and holds " + QByteArray::number(now.size()),
-                            __FILE__, __LINE__);
-    auto *screen = requireCast<W>(now.last(), "the screen pushed");
-    if (screen && !screen->isVisible())
-        return lookup::fail("the " + lookup::describe(screen) + " pushed is not visible", __FILE__, __LINE__);
-    return screen;
+        return nullptr;
+    auto *screen = qobject_cast<W *>(now.last());
+    return screen && screen->isVisible() ? screen : nullptr;
 }
 
 // What a screen reader does: it acts through the accessible interfaces only.

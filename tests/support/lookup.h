@@ -8,7 +8,8 @@
 // its own "nothing" (false, nullptr, an empty list) and never uses the missing object, and a test
 // function stops at its QVERIFY of that result, or with STOP_IF_FAILED() before it uses a pointer a
 // helper handed it. Only the test's first failure is recorded by a lookup, so a helper polled in a
-// wait does not repeat it.
+// wait does not repeat it. Helpers that ask whether something is there, and that tests poll until
+// it is or is not (editDialog, leaveQuestion, pushedOnto), keep answering nullptr without failing.
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
