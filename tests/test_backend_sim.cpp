@@ -1,6 +1,7 @@
 #include "demo_backend.h"
 #include "scripted_backend.h"
 
+#include "support/held_relay.h"
 #include "support/test_tls.h"
 
 #include <QJsonArray>
@@ -221,23 +222,24 @@ private slots:
         QCOMPARE(backend.requestCount(DemoEndpoint::LocationList), 2);
     }
 
+    // A request through the relay reaches the backend only once the test lets it through.
     void heldAnswerWaitsForTheRelease()
     {
         ScriptedBackend backend(TestTls::instance().trustedServer());
         backend.enqueue({201, std::nullopt, {}});
-        backend.holdAnswers();
+        HeldRelay relay(quint16(QUrl(QString::fromStdString(backend.baseUrl())).port()));
 
         QNetworkAccessManager manager;
-        QNetworkRequest request(QUrl(QString::fromStdString(backend.baseUrl() + "/ParkingSpace?id=1")));
+        QNetworkRequest request(QUrl(relay.baseUrl() + u"/ParkingSpace?id=1"_s));
         std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, "PATCH", "{}"));
-        QTRY_COMPARE(backend.heldRequests(), 1);
+        QTRY_COMPARE(relay.heldCount(), 1);
         QVERIFY(!reply->isFinished());
         QVERIFY(backend.requests().empty());
 
-        backend.releaseAnswers();
+        relay.release();
         QTRY_VERIFY(reply->isFinished());
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
-        QCOMPARE(backend.heldRequests(), 0);
+        QCOMPARE(relay.heldCount(), 0);
         QCOMPARE(backend.requests().size(), size_t(1));
     }
 

@@ -15,6 +15,7 @@
 
 #include "support/combo_pick.h"
 #include "support/leave_question.h"
+#include "support/lookup.h"
 #include "support/management_screen.h"
 #include "support/side_menu_use.h"
 #include "support/stdout_capture.h"
@@ -99,18 +100,27 @@ struct Client : BasicUiClient<DemoBackend> {
     template<typename W>
     W *find(const QString &name) const
     {
-        return screen->findChild<W *>(name);
+        return requireChild<W>(screen, name);
     }
     QComboBox *locationField() const { return ::locationField(screen); }
     ListaDeVagas *grid() const { return ::grid(screen); }
     QWidget *spinner() const { return find<Spinner>(u"loadingIndicator"_s); }
     QPushButton *salvarAlteracoes() const { return find<QPushButton>(u"salvarAlteracoesButton"_s); }
-    LeaveConfirmation *leaveConfirmation() const { return app->findChild<LeaveConfirmation *>(); }
+    LeaveConfirmation *leaveConfirmation() const { return requireChild<LeaveConfirmation>(app.get()); }
     MessageBar *messageBar() const { return app->frame()->messageBar(); }
     EditarVagaDialog *dialog() const { return editDialog(app.get()); }
-    bool showsGrid() const { return grid()->isVisible() && !spinner()->isVisible(); }
+    bool showsGrid() const
+    {
+        const ListaDeVagas *shown = grid();
+        const QWidget *loading = spinner();
+        return shown && loading && shown->isVisible() && !loading->isVisible();
+    }
 
-    bool choose(int index) { return pickComboEntry(locationField(), index); }
+    bool choose(int index)
+    {
+        QComboBox *locations = locationField();
+        return locations && pickComboEntry(locations, index);
+    }
 
     bool chooseAndWait(int index)
     {
@@ -124,14 +134,20 @@ struct Client : BasicUiClient<DemoBackend> {
                    15000);
     }
 
-    // The tile of the space with that name, by what the grid tells screen readers.
+    // The tile of the space with that name, by what the grid tells screen readers; -1, the test
+    // failed, when the grid shows none.
     qsizetype tileOf(const QString &name) const
     {
         const QString prefix = name + u", vaga do tipo "_s;
-        for (qsizetype i = 0; i < grid()->tileCount(); ++i) {
-            if (grid()->tileAccessibleName(i).startsWith(prefix))
+        const ListaDeVagas *tiles = grid();
+        if (!tiles)
+            return -1;
+        for (qsizetype i = 0; i < tiles->tileCount(); ++i) {
+            if (tiles->tileAccessibleName(i).startsWith(prefix))
                 return i;
         }
+        lookup::fail("no tile of the space \"" + name.toUtf8() + "\" in " + lookup::describe(tiles), __FILE__,
+                     __LINE__);
         return -1;
     }
 

@@ -3,6 +3,7 @@
 #include "widgets/editar_vaga_dialog.h"
 
 #include "support/accessibility_events.h"
+#include "support/lookup.h"
 #include "support/management_screen.h"
 #include "support/typing.h"
 
@@ -112,15 +113,17 @@ public:
 
     EditarVagaDialog *dialog() const { return editDialog(&window); }
 
-    // Opens the dialog of a tile in view by a click on its box.
+    // Opens the dialog of a tile in view by a click on its box; nullptr, the test failed, when
+    // the box is not painted or no dialog opens.
     EditarVagaDialog *openDialog(qsizetype index)
     {
         const QRect cell = grid->tileRect(index);
         const PaintedBox box = paintedBox(image(), cell, ListaDeVagas::_getColor((*vagas)[index].type()).rgba());
         if (!box.found())
-            return nullptr;
+            return lookup::fail("no box of tile " + QByteArray::number(index) + " painted in its type's colour",
+                                __FILE__, __LINE__);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.center().x(), (box.top + box.bottom) / 2));
-        return dialog();
+        return requireChild<EditarVagaDialog>(&window, u"editarVagaDialog"_s);
     }
 
     QWidget window;

@@ -2,6 +2,7 @@
 #include "widgets/CaixaDeTextoPersonalizado.h"
 #include "widgets/message_bar.h"
 
+#include "support/lookup.h"
 #include "support/typing.h"
 #include "support/ui_client.h"
 
@@ -36,11 +37,11 @@ ScriptedAnswer accepted(const std::string &token)
 struct LoginScreen {
     explicit LoginScreen(Login *screen)
         : screen(screen)
-        , email(screen->findChild<QLineEdit *>(u"emailField"_s))
-        , senha(screen->findChild<QLineEdit *>(u"senhaField"_s))
-        , eye(screen->findChild<QToolButton *>(u"eyeButton"_s))
-        , button(screen->findChild<QPushButton *>(u"loginButton"_s))
-        , spinner(screen->findChild<QWidget *>(u"loginSpinner"_s))
+        , email(requireChild<QLineEdit>(screen, u"emailField"_s))
+        , senha(requireChild<QLineEdit>(screen, u"senhaField"_s))
+        , eye(requireChild<QToolButton>(screen, u"eyeButton"_s))
+        , button(requireChild<QPushButton>(screen, u"loginButton"_s))
+        , spinner(requireChild<QWidget>(screen, u"loginSpinner"_s))
     {
     }
     bool complete() const { return screen && email && senha && eye && button && spinner; }

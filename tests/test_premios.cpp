@@ -9,6 +9,7 @@
 
 #include "scripted_backend.h"
 #include "support/held_relay.h"
+#include "support/lookup.h"
 #include "support/png_bytes.h"
 #include "support/stdout_capture.h"
 #include "support/test_tls.h"
@@ -64,11 +65,13 @@ struct PrizeScreen {
         home = page.frame()->stack()->top();
     }
 
-    QLineEdit *field(const QString &name) const { return home->findChild<QLineEdit *>(name); }
+    QLineEdit *field(const QString &name) const { return requireChild<QLineEdit>(home, name); }
 
     void type(const QString &name, const QString &text) const
     {
         QLineEdit *edit = field(name);
+        if (!edit)
+            return;
         edit->setFocus();
         edit->selectAll();
         if (text.isEmpty())
@@ -86,14 +89,17 @@ struct PrizeScreen {
     QStringList fieldTexts() const
     {
         QStringList texts;
-        for (const QString &name : fieldNames)
-            texts << field(name)->text();
+        for (const QString &name : fieldNames) {
+            const QLineEdit *edit = field(name);
+            texts << (edit ? edit->text() : QString());
+        }
         return texts;
     }
 
     void press(const QString &buttonName) const
     {
-        QTest::mouseClick(home->findChild<QPushButton *>(buttonName), Qt::LeftButton);
+        if (auto *button = requireChild<QPushButton>(home, buttonName))
+            QTest::mouseClick(button, Qt::LeftButton);
     }
 
     void add(const QStringList &texts) const
@@ -106,8 +112,9 @@ struct PrizeScreen {
     QList<PrizeCard *> cards() const
     {
         QList<PrizeCard *> shown;
-        QLayout *list = home->findChild<QWidget *>(u"cardList"_s)->layout();
-        for (int i = 0; i < list->count(); ++i) {
+        const QWidget *cardList = requireChild<QWidget>(home, u"cardList"_s);
+        const QLayout *list = cardList ? cardList->layout() : nullptr;
+        for (int i = 0; list && i < list->count(); ++i) {
             auto *card = qobject_cast<PrizeCard *>(list->itemAt(i)->widget());
             if (card)
                 shown << card;
@@ -121,8 +128,10 @@ struct PrizeScreen {
         QStringList texts;
         for (PrizeCard *card : cards()) {
             QStringList lines;
-            for (const QString &name : {u"nome"_s, u"quantidade"_s, u"valor"_s, u"validade"_s})
-                lines << card->findChild<QLabel *>(name)->text();
+            for (const QString &name : {u"nome"_s, u"quantidade"_s, u"valor"_s, u"validade"_s}) {
+                const QLabel *line = requireChild<QLabel>(card, name);
+                lines << (line ? line->text() : QString());
+            }
             texts << lines.join(u'|');
         }
         return texts;
@@ -130,10 +139,22 @@ struct PrizeScreen {
 
     void deleteCard(int position) const
     {
-        QTest::mouseClick(cards().at(position)->findChild<QToolButton *>(u"excluirProduto"_s), Qt::LeftButton);
+        const QList<PrizeCard *> shown = cards();
+        if (position < 0 || position >= shown.size()) {
+            lookup::fail("no prize card at position " + QByteArray::number(position) + " of "
+                             + QByteArray::number(shown.size()),
+                         __FILE__, __LINE__);
+            return;
+        }
+        if (auto *excluir = requireChild<QToolButton>(shown.at(position), u"excluirProduto"_s))
+            QTest::mouseClick(excluir, Qt::LeftButton);
     }
 
-    QString counter() const { return home->findChild<QLabel *>(u"contador"_s)->text(); }
+    QString counter() const
+    {
+        const QLabel *contador = requireChild<QLabel>(home, u"contador"_s);
+        return contador ? contador->text() : QString();
+    }
     MessageBar *messageBar() const { return page.frame()->messageBar(); }
 };
 

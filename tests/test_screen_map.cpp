@@ -16,6 +16,7 @@
 #include "widgets/side_menu.h"
 
 #include "support/accessibility_events.h"
+#include "support/lookup.h"
 #include "support/management_screen.h"
 #include "support/screen_controls.h"
 #include "support/side_menu_use.h"
@@ -87,15 +88,16 @@ namespace screen_reader {
 
 QAccessibleInterface *of(QObject *control)
 {
-    return QAccessible::queryAccessibleInterface(control);
+    return requireAccessible(control);
 }
 
-// False when the control, or an action interface of it, is missing.
+// False, the test failed, when the control, or an action interface of it, is missing.
 bool act(QAccessibleInterface *control, const QString &action)
 {
-    if (!control || !control->actionInterface())
+    QAccessibleActionInterface *actions = requireActions(control);
+    if (!actions)
         return false;
-    control->actionInterface()->doAction(action);
+    actions->doAction(action);
     return true;
 }
 
@@ -106,18 +108,23 @@ bool press(QWidget *control)
 
 void setText(QWidget *control, const QString &text)
 {
-    of(control)->setText(QAccessible::Value, text);
+    if (QAccessibleInterface *element = of(control))
+        element->setText(QAccessible::Value, text);
 }
 
 // The entry of the drop-down that shows that text, as the drop-down's child.
 QAccessibleInterface *entry(QWidget *dropDown, const QString &text)
 {
     QAccessibleInterface *list = of(dropDown);
+    if (!list)
+        return nullptr;
     for (int i = 0; i < list->childCount(); ++i) {
         if (list->child(i)->text(QAccessible::Name) == text)
             return list->child(i);
     }
-    return nullptr;
+    return lookup::fail("no entry \"" + text.toUtf8() + "\" among the accessible children of "
+                            + lookup::describe(dropDown),
+                        __FILE__, __LINE__);
 }
 
 // Presses the menu button of the screen's title bar, then the menu entry with that label.

@@ -11,6 +11,7 @@
 #include "widgets/side_menu.h"
 
 #include "support/accessibility_events.h"
+#include "support/lookup.h"
 #include "support/side_menu_use.h"
 #include "support/stdout_capture.h"
 
@@ -63,7 +64,7 @@ AdminScreen *adminScreen(const QString &titulo, int *made)
 
 QPushButton *entry(AdminScreen *screen, int number)
 {
-    return screen->sideMenu()->findChild<QPushButton *>(u"sideMenuEntry%1"_s.arg(number));
+    return requireChild<QPushButton>(screen->sideMenu(), u"sideMenuEntry%1"_s.arg(number));
 }
 
 // Puts the screen on the frame's stack and shows the frame at that size.

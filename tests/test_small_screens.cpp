@@ -9,6 +9,7 @@
 #include "widgets/screen_stack.h"
 #include "widgets/side_menu.h"
 
+#include "support/lookup.h"
 #include "support/management_screen.h"
 #include "support/screen_controls.h"
 #include "support/side_menu_use.h"
@@ -93,12 +94,19 @@ struct SmallWindow : BasicUiClient<DemoBackend> {
     // Logs in with the demo account and waits for the management screen with a location chosen.
     GerenciamentoDeReserva *loggedIn()
     {
-        auto *login = qobject_cast<Login *>(top());
-        field(login, u"emailField"_s)->setText(QString::fromLatin1(DemoBackend::demoEmail));
-        field(login, u"senhaField"_s)->setText(QString::fromLatin1(DemoBackend::demoPassword));
-        QTest::mouseClick(login->findChild<QPushButton *>(u"loginButton"_s), Qt::LeftButton);
-        if (!QTest::qWaitFor([this] { return qobject_cast<GerenciamentoDeReserva *>(top()); }, 15000))
+        auto *login = requireCast<Login>(top(), "the first screen");
+        QLineEdit *email = field(login, u"emailField"_s);
+        QLineEdit *senha = field(login, u"senhaField"_s);
+        auto *button = requireChild<QPushButton>(login, u"loginButton"_s);
+        if (!email || !senha || !button)
             return nullptr;
+        email->setText(QString::fromLatin1(DemoBackend::demoEmail));
+        senha->setText(QString::fromLatin1(DemoBackend::demoPassword));
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (!QTest::qWaitFor([this] { return qobject_cast<GerenciamentoDeReserva *>(top()); }, 15000)) {
+            requireCast<GerenciamentoDeReserva>(top(), "the screen after the login");
+            return nullptr;
+        }
         auto *screen = qobject_cast<GerenciamentoDeReserva *>(top());
         return chooseLocation(screen, 0) ? screen : nullptr;
     }

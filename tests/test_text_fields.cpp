@@ -7,6 +7,7 @@
 #include "widgets/editar_vaga_dialog.h"
 #include "widgets/screen_stack.h"
 
+#include "support/lookup.h"
 #include "support/ui_client.h"
 
 #include <QAccessible>
@@ -43,7 +44,8 @@ void enter(QLineEdit *field, const QString &text, Way way)
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     } else {
-        QAccessible::queryAccessibleInterface(field)->setText(QAccessible::Value, text);
+        if (QAccessibleInterface *element = requireAccessible(field))
+            element->setText(QAccessible::Value, text);
     }
 }
 

@@ -3,6 +3,8 @@
 // The question the window asks before it closes over unsaved work, answered as a user does: with
 // the mouse, or through the button's accessibility interface as a screen reader presses it.
 
+#include "support/lookup.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QMessageBox>
@@ -56,11 +58,14 @@ private:
         for (QAbstractButton *button : question->buttons()) {
             if (button->text() != _answer)
                 continue;
-            if (_way == Way::Mouse)
+            if (_way == Way::Mouse) {
                 QTest::mouseClick(button, Qt::LeftButton);
-            else
-                QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
-                    QAccessibleActionInterface::pressAction());
+            } else {
+                QAccessibleActionInterface *actions = requireActions(requireAccessible(button));
+                if (!actions)
+                    return;
+                actions->doAction(QAccessibleActionInterface::pressAction());
+            }
             answered = true;
         }
     }

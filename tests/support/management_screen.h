@@ -7,6 +7,7 @@
 #include "widgets/editar_vaga_dialog.h"
 
 #include "support/combo_pick.h"
+#include "support/lookup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,12 +22,12 @@
 
 inline QComboBox *locationField(const QWidget *screen)
 {
-    return screen->findChild<QComboBox *>(QStringLiteral("locationField"));
+    return requireChild<QComboBox>(screen, QStringLiteral("locationField"));
 }
 
 inline ListaDeVagas *grid(const QWidget *screen)
 {
-    return screen->findChild<ListaDeVagas *>(QStringLiteral("listaDeVagas"));
+    return requireChild<ListaDeVagas>(screen, QStringLiteral("listaDeVagas"));
 }
 
 // Picks the location at that position once the drop-down has it, and waits until the grid shows
@@ -35,6 +36,8 @@ inline bool chooseLocation(const QWidget *screen, int index, int timeoutMs = 150
 {
     QComboBox *combo = locationField(screen);
     ListaDeVagas *spaces = grid(screen);
+    if (!combo || !spaces)
+        return false;
     return QTest::qWaitFor([combo, index] { return combo->count() > index; }, timeoutMs) && pickComboEntry(combo, index)
            && QTest::qWaitFor([spaces] { return spaces->isVisible() && spaces->tileCount() > 0; }, timeoutMs);
 }
@@ -46,15 +49,22 @@ inline EditarVagaDialog *editDialog(const QWidget *window)
 }
 
 // Scrolls the tile's top to the top of the view (or as near as the bar goes) and clicks its box;
-// returns the dialog it opens over the window. Tiles need not be a whole number of pixels tall,
-// so the tile's own place is asked for rather than a row count times a rounded height.
+// returns the dialog it opens over the window (nullptr, the test failed, when there is no such tile
+// or no dialog opens). Tiles need not be a whole number of pixels tall, so the tile's own place is
+// asked for rather than a row count times a rounded height.
 inline EditarVagaDialog *openTile(ListaDeVagas *lista, const QWidget *window, qsizetype index)
 {
+    if (!lista)
+        return nullptr;
+    if (index < 0 || index >= lista->tileCount())
+        return lookup::fail("no tile " + QByteArray::number(index) + " in " + lookup::describe(lista) + ", which has "
+                                + QByteArray::number(lista->tileCount()),
+                            __FILE__, __LINE__);
     QScrollBar *bar = lista->verticalScrollBar();
     bar->setValue(bar->value() + lista->tileRect(index).top());
     const QRect cell = lista->tileRect(index);
     QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, QPoint(cell.center().x(), cell.top() + 40));
-    return editDialog(window);
+    return requireChild<EditarVagaDialog>(window, QStringLiteral("editarVagaDialog"));
 }
 
 // What an edit in the dialog changes; what is not given stays as the dialog shows it.
@@ -70,17 +80,28 @@ inline bool editTile(ListaDeVagas *lista, const QWidget *window, qsizetype index
     EditarVagaDialog *editor = openTile(lista, window, index);
     if (!editor)
         return false;
-    if (change.typeIndex
-        && !pickComboEntry(editor->findChild<QComboBox *>(QStringLiteral("typeField")), *change.typeIndex))
-        return false;
+    if (change.typeIndex) {
+        auto *type = requireChild<QComboBox>(editor, QStringLiteral("typeField"));
+        if (!type || !pickComboEntry(type, *change.typeIndex))
+            return false;
+    }
     if (change.floorText) {
-        auto *floor = editor->findChild<QLineEdit *>(QStringLiteral("floorField"));
+        auto *floor = requireChild<QLineEdit>(editor, QStringLiteral("floorField"));
+        if (!floor)
+            return false;
         floor->selectAll();
         QTest::keyClick(floor, Qt::Key_Backspace);
         QTest::keyClicks(floor, *change.floorText);
     }
-    if (change.flipOccupied)
-        QTest::mouseClick(editor->findChild<QCheckBox *>(QStringLiteral("occupiedBox")), Qt::LeftButton);
-    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("salvarButton")), Qt::LeftButton);
+    if (change.flipOccupied) {
+        auto *occupied = requireChild<QCheckBox>(editor, QStringLiteral("occupiedBox"));
+        if (!occupied)
+            return false;
+        QTest::mouseClick(occupied, Qt::LeftButton);
+    }
+    auto *salvar = requireChild<QPushButton>(editor, QStringLiteral("salvarButton"));
+    if (!salvar)
+        return false;
+    QTest::mouseClick(salvar, Qt::LeftButton);
     return QTest::qWaitFor([window] { return editDialog(window) == nullptr; }, 5000);
 }

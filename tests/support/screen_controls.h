@@ -4,29 +4,29 @@
 
 #include "widgets/link_line.h"
 
+#include "support/lookup.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 
-// The text field of that name on the screen, or nullptr.
+// The text field of that name on the screen.
 inline QLineEdit *field(QWidget *screen, const QString &name)
 {
-    return screen->findChild<QLineEdit *>(name);
+    return requireChild<QLineEdit>(screen, name);
 }
 
 inline void clickButton(QWidget *screen, const QString &name)
 {
-    auto *button = screen->findChild<QPushButton *>(name);
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    if (auto *button = requireChild<QPushButton>(screen, name))
+        QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // Clicks the link line of that name; the whole line is clickable.
 inline void clickLink(QWidget *screen, const QString &name)
 {
-    auto *link = screen->findChild<LinkLine *>(name);
-    QVERIFY(link);
-    QTest::mouseClick(link, Qt::LeftButton);
+    if (auto *link = requireChild<LinkLine>(screen, name))
+        QTest::mouseClick(link, Qt::LeftButton);
 }

@@ -7,6 +7,8 @@
 #include "widgets/admin_screen.h"
 #include "widgets/side_menu.h"
 
+#include "support/lookup.h"
+
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -15,7 +17,7 @@
 
 inline QToolButton *menuButton(const AdminScreen *screen)
 {
-    return screen->appBar()->findChild<QToolButton *>(QStringLiteral("menuButton"));
+    return requireChild<QToolButton>(screen ? screen->appBar() : nullptr, QStringLiteral("menuButton"));
 }
 
 // Waits until the screen's menu has slid fully open; false when it does not within 5 seconds.
@@ -43,14 +45,17 @@ inline QStringList sideMenuLabels(const AdminScreen *screen)
     return labels;
 }
 
-// The entry that shows that label, or nullptr.
+// The entry that shows that label.
 inline QPushButton *sideMenuEntry(const AdminScreen *screen, const QString &label)
 {
     for (QPushButton *entry : screen->sideMenu()->entries()) {
         if (entry->text() == label)
             return entry;
     }
-    return nullptr;
+    return lookup::fail("no side menu entry labelled \"" + label.toUtf8() + "\" in "
+                            + lookup::describe(screen->sideMenu()) + " (it shows \""
+                            + sideMenuLabels(screen).join(QStringLiteral("\", \"")).toUtf8() + "\")",
+                        __FILE__, __LINE__);
 }
 
 // Opens the menu with the menu button and clicks the entry with that label.

@@ -9,6 +9,7 @@
 #include "platform/key_value_store.h"
 #include "services/service_locator.h"
 #include "support/held_relay.h"
+#include "support/lookup.h"
 #include "support/memory_store.h"
 #include "support/test_tls.h"
 #include "widgets/app_frame.h"
@@ -63,9 +64,9 @@ struct BasicUiClient {
 
 using UiClient = BasicUiClient<backend_sim::ScriptedBackend>;
 
-// The screen on top of the frame's stack, as W (nullptr when it is another kind).
+// The screen on top of the frame's stack, as W.
 template<typename W>
 W *topScreen(const AppFrame *frame)
 {
-    return qobject_cast<W *>(frame->stack()->top());
+    return requireCast<W>(frame->stack()->top(), "the frame's top screen");
 }

@@ -18,21 +18,6 @@ std::string LoopbackBackend::baseUrl() const
     return _server->baseUrl();
 }
 
-void LoopbackBackend::holdAnswers()
-{
-    _server->holdAnswers();
-}
-
-void LoopbackBackend::releaseAnswers()
-{
-    _server->releaseAnswers();
-}
-
-int LoopbackBackend::heldRequests() const
-{
-    return _server->heldRequests();
-}
-
 std::vector<ReceivedRequest> LoopbackBackend::requests() const
 {
     const std::lock_guard lock(_logMutex);

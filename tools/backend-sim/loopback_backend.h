@@ -1,8 +1,8 @@
 #pragma once
 
-// What both loopback backends offer besides their answers: their address, every request as it
-// arrived, and holding answers back while a test acts. Every member function may be called from
-// any thread.
+// What both loopback backends offer besides their answers: their address and every request as it
+// arrived. Every member function may be called from any thread. A test that needs a call to stay
+// under way puts a HeldRelay (tests/support/held_relay.h) in front of the backend.
 
 #include "backend_types.h"
 
@@ -23,12 +23,6 @@ public:
 
     // "https://127.0.0.1:<port>" or "http://127.0.0.1:<port>", no trailing "/".
     std::string baseUrl() const;
-
-    // While answers are held, arriving requests wait unanswered (and unrecorded) until released,
-    // so a test can act while a call is under way. heldRequests() counts the waiting ones.
-    void holdAnswers();
-    void releaseAnswers();
-    int heldRequests() const;
 
     // The requests recorded since the start or the last clearRequests(), in the order they came.
     std::vector<ReceivedRequest> requests() const;

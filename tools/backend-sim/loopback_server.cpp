@@ -38,13 +38,6 @@ LoopbackServer::LoopbackServer(const std::optional<TlsFiles> &tls, int port)
     , _tls(tls.has_value())
 {
     _server->set_keep_alive_timeout(keepAliveSeconds);
-    _server->set_pre_routing_handler([this](const httplib::Request &, httplib::Response &) {
-        std::unique_lock lock(_gateMutex);
-        ++_waiting;
-        _gateOpened.wait(lock, [this] { return !_holding; });
-        --_waiting;
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
     _server->set_post_routing_handler([](const httplib::Request &, httplib::Response &response) {
         if (response.get_header_value("Content-Type") == noContentTypeMarker)
             response.headers.erase("Content-Type");
@@ -75,7 +68,6 @@ void LoopbackServer::start()
 
 void LoopbackServer::stop()
 {
-    releaseAnswers();
     if (!_thread.joinable())
         return;
     // stop() only acts on a server whose accept loop has begun, which the new thread may not have
@@ -84,27 +76,6 @@ void LoopbackServer::stop()
         std::this_thread::yield();
     _server->stop();
     _thread.join();
-}
-
-void LoopbackServer::holdAnswers()
-{
-    const std::lock_guard lock(_gateMutex);
-    _holding = true;
-}
-
-void LoopbackServer::releaseAnswers()
-{
-    {
-        const std::lock_guard lock(_gateMutex);
-        _holding = false;
-    }
-    _gateOpened.notify_all();
-}
-
-int LoopbackServer::heldRequests() const
-{
-    const std::lock_guard lock(_gateMutex);
-    return _waiting;
 }
 
 std::string LoopbackServer::baseUrl() const

@@ -8,9 +8,7 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,13 +30,6 @@ public:
     // Waits for the handlers under way to end. Owners call it before their handlers' data goes.
     void stop();
 
-    // While answers are held, every request waits before it is handled, so that a test can act
-    // while a call is under way. Releasing lets every waiting request go on; stop() releases too.
-    void holdAnswers();
-    void releaseAnswers();
-    // Requests that arrived and wait for the release.
-    int heldRequests() const;
-
     int port() const { return _port; }
     // "https://127.0.0.1:<port>" or "http://127.0.0.1:<port>", no trailing "/".
     std::string baseUrl() const;
@@ -55,11 +46,6 @@ private:
     int _port = 0;
     std::thread _thread;
     std::atomic<bool> _finished{false};
-
-    mutable std::mutex _gateMutex;
-    std::condition_variable _gateOpened;
-    bool _holding = false;
-    int _waiting = 0;
 };
 
 } // namespace backend_sim

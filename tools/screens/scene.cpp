@@ -12,9 +12,9 @@ std::vector<Scene> &scenes()
 }
 } // namespace
 
-SceneRegistration::SceneRegistration(const QString &name, SceneFunction run)
+SceneRegistration::SceneRegistration(const QString &name, SceneFunction run, UiClient::Route route)
 {
-    scenes().push_back({name, std::move(run)});
+    scenes().push_back({name, std::move(run), route});
 }
 
 std::vector<Scene> registeredScenes()
@@ -27,7 +27,7 @@ std::vector<Scene> registeredScenes()
 PlayedScene playScene(const Scene &scene, QSize windowSize)
 {
     PlayedScene played;
-    played.client = std::make_unique<UiClient>();
+    played.client = std::make_unique<UiClient>(scene.route);
     played.window = played.client->open(windowSize);
     if (!played.window)
         return played;

@@ -57,14 +57,17 @@ private:
 
 using SceneFunction = std::function<void(SceneContext &)>;
 
-// Registers a scene at start-up; scene names are file names, unique, e.g. "login-idle".
+// Registers a scene at start-up; scene names are file names, unique, e.g. "login-idle". A scene
+// whose route is Held reaches its backend through a HeldRelay that lets no connection through, so
+// every call it starts stays under way until the scene's client goes.
 struct SceneRegistration {
-    SceneRegistration(const QString &name, SceneFunction run);
+    SceneRegistration(const QString &name, SceneFunction run, UiClient::Route route = UiClient::Route::Direct);
 };
 
 struct Scene {
     QString name;
     SceneFunction run;
+    UiClient::Route route = UiClient::Route::Direct;
 };
 
 // Every registered scene, sorted by name.

@@ -30,15 +30,16 @@ const SceneRegistration loginTyped(u"login-typed-password-shown"_s, [](SceneCont
     QTest::mouseClick(scene.find<QToolButton>(u"eyeButton"_s), Qt::LeftButton);
 });
 
-// Right after the click, before the answer: the button shows the spinner.
-const SceneRegistration loginLoading(u"login-loading"_s, [](SceneContext &scene) {
-    typeCredentials(scene);
-    scene.backend().enqueue({200, "application/json", R"({"token":"scene-token","email":"gestor@ulovant.com.br"})"});
-    // The answer waits until the scene's client goes, so the login stays under way however long
-    // the picture takes on a busy machine.
-    scene.backend().holdAnswers();
-    QTest::mouseClick(scene.find<QPushButton>(u"loginButton"_s), Qt::LeftButton);
-});
+// Right after the click, before the answer: the button shows the spinner. The login's connection
+// is held until the scene's client goes, so the login stays under way however long the picture
+// takes on a busy machine.
+const SceneRegistration loginLoading(
+    u"login-loading"_s,
+    [](SceneContext &scene) {
+        typeCredentials(scene);
+        QTest::mouseClick(scene.find<QPushButton>(u"loginButton"_s), Qt::LeftButton);
+    },
+    UiClient::Route::Held);
 
 // A refusal without an "error" member.
 const SceneRegistration loginRefused(u"login-refused-message"_s, [](SceneContext &scene) {
