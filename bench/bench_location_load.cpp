@@ -1,13 +1,15 @@
 // Loading a location end to end, as the user meets it: from choosing a location on the management
 // screen until its first tile is painted, over loopback HTTPS against the demo backend (serving its
 // seeded locations and one very large one), in the client's real code: the repository's call,
-// reading, sorting, handing the list to the grid and painting (offscreen). Against it, the floor:
-// the same request through a bare QNetworkAccessManager and a bare simdjson parse of the answer.
+// reading, sorting, handing the list to the grid and painting (offscreen). Against it, two floors:
+// the wire, the same request through a bare TLS socket with its answer read and dropped, and the
+// same request through a bare QNetworkAccessManager and a bare simdjson parse of the answer.
 //
 //   bench_location_load [SPACES...]      (default: 10000 100000 1000000)
 //
 // Each size runs in a fresh process, so that its peak memory is its own. Per size it prints the
-// answer's size, the best of five runs of the floor and of the client's path, their ratio, the
+// answer's size, the best of five runs of the wire, of the floor and of the client's path, the
+// path's ratios to both, the
 // client's peak and settled memory per body byte (resident memory above what the process held
 // before the screen was opened, the backend's own data excluded), and the longest time the UI
 // thread went without handling an event while a load was under way.
@@ -32,6 +34,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QSslSocket>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -123,6 +126,7 @@ private:
 
 struct Figures {
     double bodyBytes = 0;
+    double wireSeconds = 1e9;
     double floorSeconds = 1e9;
     double pathSeconds = 1e9;
     double peakBytes = 0;
@@ -160,6 +164,58 @@ double floorSeconds(const QString &baseUrl, const QString &token, double &bodyBy
     return seconds;
 }
 
+// The wire: the same request written by hand on a bare TLS socket (HTTP/1.1), the answer read to
+// the end its Content-Length gives and dropped. Nothing is parsed but the head, nothing kept or
+// handed to another thread: what remains is the handshake, the backend's writing, the loopback
+// and the decryption.
+double wireSeconds(const QString &baseUrl, const QString &token, double bodyBytes)
+{
+    const QUrl url(baseUrl);
+    const QByteArray payload = R"({"locationIds":[],"includeParkingSpaces":true})";
+    const QByteArray request = "POST /Location/list HTTP/1.1\r\nHost: " + url.authority().toUtf8()
+                               + "\r\nContent-Type: application/json; charset=utf-8\r\nAuthorization: Bearer "
+                               + token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(payload.size())
+                               + "\r\nConnection: close\r\n\r\n" + payload;
+    QSslSocket socket;
+    QByteArray sink(1024 * 1024, Qt::Uninitialized);
+    QByteArray head;
+    qint64 received = 0;
+    qint64 end = -1; // the head and the body announced, once the head is in
+    QEventLoop loop;
+    QObject::connect(&socket, &QSslSocket::encrypted, &socket, [&] { socket.write(request); });
+    QObject::connect(&socket, &QSslSocket::readyRead, &socket, [&] {
+        for (qint64 read; (read = socket.read(sink.data(), sink.size())) > 0;) {
+            received += read;
+            if (end < 0) {
+                head += QByteArrayView(sink.constData(), read);
+                const qsizetype headEnd = head.indexOf("\r\n\r\n");
+                const qsizetype field = head.toLower().indexOf("\r\ncontent-length:");
+                if (headEnd < 0 || field < 0 || field > headEnd)
+                    continue;
+                const qsizetype valueEnd = head.indexOf("\r\n", field + 2);
+                end = headEnd + 4 + head.mid(field + 17, valueEnd - field - 17).trimmed().toLongLong();
+            }
+        }
+        if (end >= 0 && received >= end)
+            loop.quit();
+    });
+    // The server may close as soon as it has written the answer: only a close before its end fails.
+    QObject::connect(&socket, &QSslSocket::errorOccurred, &loop, [&] {
+        if (end < 0 || received < end)
+            loop.exit(1);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    socket.connectToHostEncrypted(url.host(), quint16(url.port()));
+    if (loop.exec() != 0)
+        std::exit(9);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (double(received) < bodyBytes)
+        std::exit(10);
+    socket.abort();
+    return seconds;
+}
+
 // Waits until no pool thread works any more (reading, sorting or letting go of a list).
 bool poolIdle()
 {
@@ -182,6 +238,8 @@ Figures measure(int spaces)
         double bodyBytes = 0;
         figures.floorSeconds = std::min(figures.floorSeconds, floorSeconds(url, token, bodyBytes));
     }
+    for (int run = 0; run < runs; ++run)
+        figures.wireSeconds = std::min(figures.wireSeconds, wireSeconds(url, token, figures.bodyBytes));
     returnLargeBlocksWhenFreed(); // as the client's main() does
     malloc_trim(0);               // what the floor left behind is not the client's
 
@@ -227,8 +285,8 @@ int runOne(int argc, char **argv, int spaces)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const Figures figures = measure(spaces);
-    std::printf("%.0f %.6f %.6f %.0f %.0f %.3f\n", figures.bodyBytes, figures.floorSeconds, figures.pathSeconds,
-                figures.peakBytes, figures.settledBytes, figures.longestGapMs);
+    std::printf("%.0f %.6f %.6f %.6f %.0f %.0f %.3f\n", figures.bodyBytes, figures.wireSeconds, figures.floorSeconds,
+                figures.pathSeconds, figures.peakBytes, figures.settledBytes, figures.longestGapMs);
     return 0;
 }
 
@@ -246,24 +304,24 @@ int main(int argc, char **argv)
     if (sizes.empty())
         sizes = {10'000, 100'000, 1'000'000};
 
-    std::printf("%10s %9s %8s %8s %6s %10s %12s %10s\n", "spaces", "body MB", "floor s", "path s", "ratio", "peak/body",
-                "settled/body", "UI gap ms");
+    std::printf("%10s %9s %8s %8s %8s %10s %10s %10s %12s %10s\n", "spaces", "body MB", "wire s", "floor s", "path s",
+                "path/wire", "path/floor", "peak/body", "settled/body", "UI gap ms");
     int failures = 0;
     for (const int spaces : sizes) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QString::fromLocal8Bit(argv[0]), {u"--one"_s, QString::number(spaces)});
-        double body = 0, floor = 0, path = 0, peak = 0, settled = 0, gap = 0;
+        double body = 0, wire = 0, floor = 0, path = 0, peak = 0, settled = 0, gap = 0;
         if (!child.waitForFinished(-1) || child.exitCode() != 0
-            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf", &body, &floor, &path,
-                           &peak, &settled, &gap)
-                   != 6) {
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf %lf", &body, &wire,
+                           &floor, &path, &peak, &settled, &gap)
+                   != 7) {
             std::printf("%10d failed (exit code %d)\n", spaces, child.exitCode());
             ++failures;
             continue;
         }
-        std::printf("%10d %9.1f %8.3f %8.3f %6.2f %10.2f %12.2f %10.1f\n", spaces, body / 1e6, floor, path,
-                    path / floor, peak / body, settled / body, gap);
+        std::printf("%10d %9.1f %8.3f %8.3f %8.3f %10.2f %10.2f %10.2f %12.2f %10.1f\n", spaces, body / 1e6, wire,
+                    floor, path, path / wire, path / floor, peak / body, settled / body, gap);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;
