@@ -25,6 +25,7 @@
 #include "demo_backend.h"
 
 #include "process_status.h"
+#include "common/tmark.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -263,9 +264,12 @@ Figures measure(int spaces)
         gaps.start();
         QElapsedTimer clock;
         clock.start();
+        std::fprintf(stderr, "RUN\n");
+        tmark("choose");
         emit field->activated(large);
         if (!firstPaint.await())
             std::exit(7);
+        tmark("painted");
         figures.pathSeconds = std::min(figures.pathSeconds, double(clock.nsecsElapsed()) / 1e9);
         gaps.stop();
         if (grid->tileCount() != spaces || !poolIdle())
