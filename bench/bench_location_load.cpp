@@ -5,7 +5,11 @@
 // the wire, the same request through a bare TLS socket with its answer read and dropped, and the
 // same request through a bare QNetworkAccessManager and a bare simdjson parse of the answer.
 //
-//   bench_location_load [SPACES...]      (default: 10000 100000 1000000)
+//   bench_location_load [--front] [SPACES...]      (default: 10000 100000 1000000)
+//
+// With --front the backend answers over plain HTTP behind the tests' front server (Debian's nginx:
+// TLS, HTTP/2, gzip), as production has it; the wire then asks nginx for gzip over HTTP/1.1 and
+// reads the compressed answer to the close of its connection.
 //
 // Each size runs in a fresh process, so that its peak memory is its own. Per size it prints the
 // answer's size, the best of five runs of the wire, of the floor and of the client's path, the
@@ -20,12 +24,12 @@
 #include "widgets/ListaDeVagas.h"
 #include "widgets/app_frame.h"
 
+#include "support/front_server.h"
 #include "support/ui_client.h"
 
 #include "demo_backend.h"
 
 #include "process_status.h"
-#include "common/tmark.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -165,44 +169,95 @@ double floorSeconds(const QString &baseUrl, const QString &token, double &bodyBy
     return seconds;
 }
 
+// Tells where an HTTP/1.1 answer ends as its bytes go by, from its Content-Length or its chunks,
+// keeping nothing of it but the head.
+class AnswerEnd {
+public:
+    // Takes the next bytes; true once the answer is whole.
+    bool feed(const char *bytes, qint64 size)
+    {
+        for (qint64 at = 0; at < size && !_whole;) {
+            if (_state == State::Head) {
+                _head += bytes[at++];
+                if (_head.endsWith("\r\n\r\n"))
+                    _readHead();
+            } else if (_remaining > 0) {
+                const qint64 step = std::min(_remaining, size - at);
+                _remaining -= step;
+                at += step;
+                _whole = _state == State::Length && _remaining == 0;
+            } else { // a chunk's size line, or the line break after its data
+                _line += bytes[at++];
+                if (_line.endsWith("\r\n"))
+                    _readLine();
+            }
+        }
+        return _whole;
+    }
+
+private:
+    enum class State { Head, Length, Chunks };
+
+    void _readHead()
+    {
+        const QByteArray head = _head.toLower();
+        const qsizetype field = head.indexOf("\r\ncontent-length:");
+        if (field >= 0) {
+            _state = State::Length;
+            _remaining = head.mid(field + 17, head.indexOf("\r\n", field + 2) - field - 17).trimmed().toLongLong();
+            _whole = _remaining == 0;
+        } else {
+            _state = State::Chunks;
+        }
+    }
+    void _readLine()
+    {
+        const QByteArray line = std::exchange(_line, {}).trimmed();
+        if (line.isEmpty())
+            return;
+        bool valid = false;
+        _remaining = line.split(';').first().toLongLong(&valid, 16);
+        _whole = valid && _remaining == 0;
+    }
+
+    State _state = State::Head;
+    QByteArray _head;
+    QByteArray _line;
+    qint64 _remaining = 0;
+    bool _whole = false;
+};
+
 // The wire: the same request written by hand on a bare TLS socket (HTTP/1.1), the answer read to
-// the end its Content-Length gives and dropped. Nothing is parsed but the head, nothing kept or
-// handed to another thread: what remains is the handshake, the backend's writing, the loopback
-// and the decryption.
-double wireSeconds(const QString &baseUrl, const QString &token, double bodyBytes)
+// its end (by its Content-Length or, compressed, its last chunk) and dropped. Nothing is parsed
+// but the framing, nothing kept or handed to another thread: what remains is the handshake, the
+// server's writing, the loopback and the decryption.
+double wireSeconds(const QString &baseUrl, const QString &token, double bodyBytes, bool compressed)
 {
     const QUrl url(baseUrl);
     const QByteArray payload = R"({"locationIds":[],"includeParkingSpaces":true})";
     const QByteArray request = "POST /Location/list HTTP/1.1\r\nHost: " + url.authority().toUtf8()
                                + "\r\nContent-Type: application/json; charset=utf-8\r\nAuthorization: Bearer "
                                + token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(payload.size())
-                               + "\r\nConnection: close\r\n\r\n" + payload;
+                               + (compressed ? "\r\nAccept-Encoding: gzip" : "") + "\r\nConnection: close\r\n\r\n"
+                               + payload;
     QSslSocket socket;
     QByteArray sink(1024 * 1024, Qt::Uninitialized);
-    QByteArray head;
+    AnswerEnd answerEnd;
     qint64 received = 0;
-    qint64 end = -1; // the head and the body announced, once the head is in
+    bool whole = false;
     QEventLoop loop;
     QObject::connect(&socket, &QSslSocket::encrypted, &socket, [&] { socket.write(request); });
     QObject::connect(&socket, &QSslSocket::readyRead, &socket, [&] {
-        for (qint64 read; (read = socket.read(sink.data(), sink.size())) > 0;) {
+        for (qint64 read; !whole && (read = socket.read(sink.data(), sink.size())) > 0;) {
             received += read;
-            if (end < 0) {
-                head += QByteArrayView(sink.constData(), read);
-                const qsizetype headEnd = head.indexOf("\r\n\r\n");
-                const qsizetype field = head.toLower().indexOf("\r\ncontent-length:");
-                if (headEnd < 0 || field < 0 || field > headEnd)
-                    continue;
-                const qsizetype valueEnd = head.indexOf("\r\n", field + 2);
-                end = headEnd + 4 + head.mid(field + 17, valueEnd - field - 17).trimmed().toLongLong();
-            }
+            whole = answerEnd.feed(sink.constData(), read);
         }
-        if (end >= 0 && received >= end)
+        if (whole)
             loop.quit();
     });
     // The server may close as soon as it has written the answer: only a close before its end fails.
     QObject::connect(&socket, &QSslSocket::errorOccurred, &loop, [&] {
-        if (end < 0 || received < end)
+        if (!whole)
             loop.exit(1);
     });
     QElapsedTimer clock;
@@ -211,7 +266,7 @@ double wireSeconds(const QString &baseUrl, const QString &token, double bodyByte
     if (loop.exec() != 0)
         std::exit(9);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    if (double(received) < bodyBytes)
+    if (!compressed && double(received) < bodyBytes)
         std::exit(10);
     socket.abort();
     return seconds;
@@ -223,13 +278,22 @@ bool poolIdle()
     return QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, waitMs);
 }
 
-Figures measure(int spaces)
+Figures measure(int spaces, bool throughFront)
 {
     BasicUiClient<backend_sim::DemoBackend> client;
-    client.backend.replaceLocations(backend_sim::locationsWithLargeOne(spaces));
-    const QString token = QString::fromStdString(client.backend.token());
+    // Behind the front server, a backend of plain HTTP answers instead of the client's own.
+    std::unique_ptr<backend_sim::DemoBackend> plainBackend;
+    std::unique_ptr<FrontServer> front;
+    if (throughFront) {
+        plainBackend = std::make_unique<backend_sim::DemoBackend>(0);
+        front = std::make_unique<FrontServer>(QString::fromStdString(plainBackend->baseUrl()));
+        setBaseUrlForTests(front->baseUrl());
+    }
+    backend_sim::DemoBackend &backend = plainBackend ? *plainBackend : client.backend;
+    backend.replaceLocations(backend_sim::locationsWithLargeOne(spaces));
+    const QString token = QString::fromStdString(backend.token());
     client.storeToken(token);
-    const QString url = QString::fromStdString(client.backend.baseUrl());
+    const QString url = front ? front->baseUrl() : QString::fromStdString(backend.baseUrl());
 
     // The floor runs first, in the process as a bare client would have it; the backend writes its
     // answer on the first request, which is not counted.
@@ -240,7 +304,7 @@ Figures measure(int spaces)
         figures.floorSeconds = std::min(figures.floorSeconds, floorSeconds(url, token, bodyBytes));
     }
     for (int run = 0; run < runs; ++run)
-        figures.wireSeconds = std::min(figures.wireSeconds, wireSeconds(url, token, figures.bodyBytes));
+        figures.wireSeconds = std::min(figures.wireSeconds, wireSeconds(url, token, figures.bodyBytes, throughFront));
     returnLargeBlocksWhenFreed(); // as the client's main() does
     malloc_trim(0);               // what the floor left behind is not the client's
 
@@ -264,12 +328,9 @@ Figures measure(int spaces)
         gaps.start();
         QElapsedTimer clock;
         clock.start();
-        std::fprintf(stderr, "RUN\n");
-        tmark("choose");
         emit field->activated(large);
         if (!firstPaint.await())
             std::exit(7);
-        tmark("painted");
         figures.pathSeconds = std::min(figures.pathSeconds, double(clock.nsecsElapsed()) / 1e9);
         gaps.stop();
         if (grid->tileCount() != spaces || !poolIdle())
@@ -283,12 +344,12 @@ Figures measure(int spaces)
     return figures;
 }
 
-int runOne(int argc, char **argv, int spaces)
+int runOne(int argc, char **argv, int spaces, bool throughFront)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const Figures figures = measure(spaces);
+    const Figures figures = measure(spaces, throughFront);
     std::printf("%.0f %.6f %.6f %.6f %.0f %.0f %.3f\n", figures.bodyBytes, figures.wireSeconds, figures.floorSeconds,
                 figures.pathSeconds, figures.peakBytes, figures.settledBytes, figures.longestGapMs);
     return 0;
@@ -298,12 +359,14 @@ int runOne(int argc, char **argv, int spaces)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--one") == 0)
-        return runOne(argc, argv, std::atoi(argv[2]));
+    const bool throughFront = argc > 1 && std::strcmp(argv[1], "--front") == 0;
+    const int first = throughFront ? 2 : 1;
+    if (argc == first + 2 && std::strcmp(argv[first], "--one") == 0)
+        return runOne(argc, argv, std::atoi(argv[first + 1]), throughFront);
 
     QCoreApplication application(argc, argv);
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
+    for (int i = first; i < argc; ++i)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {10'000, 100'000, 1'000'000};
@@ -314,7 +377,10 @@ int main(int argc, char **argv)
     for (const int spaces : sizes) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QString::fromLocal8Bit(argv[0]), {u"--one"_s, QString::number(spaces)});
+        QStringList arguments{u"--one"_s, QString::number(spaces)};
+        if (throughFront)
+            arguments.prepend(u"--front"_s);
+        child.start(QString::fromLocal8Bit(argv[0]), arguments);
         double body = 0, wire = 0, floor = 0, path = 0, peak = 0, settled = 0, gap = 0;
         if (!child.waitForFinished(-1) || child.exitCode() != 0
             || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf %lf", &body, &wire,
