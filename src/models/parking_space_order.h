@@ -79,16 +79,27 @@ void sortParkingSpaces(Sequence &spaces)
         return QStringView(std::as_const(spaces)[qsizetype(i)].name());
     });
 
-    // Gathers the spaces into a new sequence in display order. The reads land anywhere, but none
-    // depends on another, so the spaces a few places ahead are fetched while earlier ones move;
-    // following the permutation's cycles in place would make every step wait for the one before.
-    constexpr std::size_t lookAhead = 16;
-    Sequence sorted;
-    sorted.reserve(spaces.size());
-    for (std::size_t place = 0; place < order.size(); ++place) {
-        if (place + lookAhead < order.size())
-            prefetchForMove(&std::as_const(spaces)[qsizetype(order[place + lookAhead])]);
-        sorted.push_back(std::move(spaces[qsizetype(order[place])]));
+    // Moves every space to its place by following the permutation's cycles, so that no second
+    // sequence of the whole size is needed. A settled place is marked by pointing at itself. Each
+    // step depends on the one before, so the spaces a few steps ahead are fetched in advance.
+    constexpr int lookAhead = 8;
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        std::size_t ahead = start;
+        for (int k = 0; k < lookAhead; ++k)
+            ahead = order[ahead];
+        auto held = std::move(spaces[qsizetype(start)]);
+        std::size_t place = start;
+        while (order[place] != start) {
+            const std::size_t from = order[place];
+            ahead = order[ahead];
+            prefetchForMove(&std::as_const(spaces)[qsizetype(ahead)]);
+            spaces[qsizetype(place)] = std::move(spaces[qsizetype(from)]);
+            order[place] = quint32(place);
+            place = from;
+        }
+        spaces[qsizetype(place)] = std::move(held);
+        order[place] = quint32(place);
     }
-    spaces = std::move(sorted);
 }
