@@ -1,13 +1,19 @@
 // Loading a location end to end, as the user meets it: from choosing a location on the management
 // screen until its first tile is painted, over loopback HTTPS against the demo backend (serving its
 // seeded locations and one very large one), in the client's real code: the repository's call,
-// reading, sorting, handing the list to the grid and painting (offscreen). Against it, the floor:
-// the same request through a bare QNetworkAccessManager and a bare simdjson parse of the answer.
+// reading, sorting, handing the list to the grid and painting (offscreen). Against it, two floors:
+// the wire, the same request through a bare TLS socket with its answer read and dropped, and the
+// same request through a bare QNetworkAccessManager and a bare simdjson parse of the answer.
 //
-//   bench_location_load [SPACES...]      (default: 10000 100000 1000000)
+//   bench_location_load [--front] [SPACES...]      (default: 10000 100000 1000000)
+//
+// With --front the backend answers over plain HTTP behind the tests' front server (Debian's nginx:
+// TLS, HTTP/2, gzip), as production has it; the wire then asks nginx for gzip over HTTP/1.1 and
+// reads the compressed answer to the close of its connection.
 //
 // Each size runs in a fresh process, so that its peak memory is its own. Per size it prints the
-// answer's size, the best of five runs of the floor and of the client's path, their ratio, the
+// answer's size, the best of five runs of the wire, of the floor and of the client's path, the
+// path's ratios to both, the
 // client's peak and settled memory per body byte (resident memory above what the process held
 // before the screen was opened, the backend's own data excluded), and the longest time the UI
 // thread went without handling an event while a load was under way.
@@ -18,6 +24,7 @@
 #include "widgets/ListaDeVagas.h"
 #include "widgets/app_frame.h"
 
+#include "support/front_server.h"
 #include "support/ui_client.h"
 
 #include "demo_backend.h"
@@ -32,6 +39,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QSslSocket>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -123,6 +131,7 @@ private:
 
 struct Figures {
     double bodyBytes = 0;
+    double wireSeconds = 1e9;
     double floorSeconds = 1e9;
     double pathSeconds = 1e9;
     double peakBytes = 0;
@@ -160,19 +169,131 @@ double floorSeconds(const QString &baseUrl, const QString &token, double &bodyBy
     return seconds;
 }
 
+// Tells where an HTTP/1.1 answer ends as its bytes go by, from its Content-Length or its chunks,
+// keeping nothing of it but the head.
+class AnswerEnd {
+public:
+    // Takes the next bytes; true once the answer is whole.
+    bool feed(const char *bytes, qint64 size)
+    {
+        for (qint64 at = 0; at < size && !_whole;) {
+            if (_state == State::Head) {
+                _head += bytes[at++];
+                if (_head.endsWith("\r\n\r\n"))
+                    _readHead();
+            } else if (_remaining > 0) {
+                const qint64 step = std::min(_remaining, size - at);
+                _remaining -= step;
+                at += step;
+                _whole = _state == State::Length && _remaining == 0;
+            } else { // a chunk's size line, or the line break after its data
+                _line += bytes[at++];
+                if (_line.endsWith("\r\n"))
+                    _readLine();
+            }
+        }
+        return _whole;
+    }
+
+private:
+    enum class State { Head, Length, Chunks };
+
+    void _readHead()
+    {
+        const QByteArray head = _head.toLower();
+        const qsizetype field = head.indexOf("\r\ncontent-length:");
+        if (field >= 0) {
+            _state = State::Length;
+            _remaining = head.mid(field + 17, head.indexOf("\r\n", field + 2) - field - 17).trimmed().toLongLong();
+            _whole = _remaining == 0;
+        } else {
+            _state = State::Chunks;
+        }
+    }
+    void _readLine()
+    {
+        const QByteArray line = std::exchange(_line, {}).trimmed();
+        if (line.isEmpty())
+            return;
+        bool valid = false;
+        _remaining = line.split(';').first().toLongLong(&valid, 16);
+        _whole = valid && _remaining == 0;
+    }
+
+    State _state = State::Head;
+    QByteArray _head;
+    QByteArray _line;
+    qint64 _remaining = 0;
+    bool _whole = false;
+};
+
+// The wire: the same request written by hand on a bare TLS socket (HTTP/1.1), the answer read to
+// its end (by its Content-Length or, compressed, its last chunk) and dropped. Nothing is parsed
+// but the framing, nothing kept or handed to another thread: what remains is the handshake, the
+// server's writing, the loopback and the decryption.
+double wireSeconds(const QString &baseUrl, const QString &token, double bodyBytes, bool compressed)
+{
+    const QUrl url(baseUrl);
+    const QByteArray payload = R"({"locationIds":[],"includeParkingSpaces":true})";
+    const QByteArray request = "POST /Location/list HTTP/1.1\r\nHost: " + url.authority().toUtf8()
+                               + "\r\nContent-Type: application/json; charset=utf-8\r\nAuthorization: Bearer "
+                               + token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(payload.size())
+                               + (compressed ? "\r\nAccept-Encoding: gzip" : "") + "\r\nConnection: close\r\n\r\n"
+                               + payload;
+    QSslSocket socket;
+    QByteArray sink(1024 * 1024, Qt::Uninitialized);
+    AnswerEnd answerEnd;
+    qint64 received = 0;
+    bool whole = false;
+    QEventLoop loop;
+    QObject::connect(&socket, &QSslSocket::encrypted, &socket, [&] { socket.write(request); });
+    QObject::connect(&socket, &QSslSocket::readyRead, &socket, [&] {
+        for (qint64 read; !whole && (read = socket.read(sink.data(), sink.size())) > 0;) {
+            received += read;
+            whole = answerEnd.feed(sink.constData(), read);
+        }
+        if (whole)
+            loop.quit();
+    });
+    // The server may close as soon as it has written the answer: only a close before its end fails.
+    QObject::connect(&socket, &QSslSocket::errorOccurred, &loop, [&] {
+        if (!whole)
+            loop.exit(1);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    socket.connectToHostEncrypted(url.host(), quint16(url.port()));
+    if (loop.exec() != 0)
+        std::exit(9);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (!compressed && double(received) < bodyBytes)
+        std::exit(10);
+    socket.abort();
+    return seconds;
+}
+
 // Waits until no pool thread works any more (reading, sorting or letting go of a list).
 bool poolIdle()
 {
     return QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, waitMs);
 }
 
-Figures measure(int spaces)
+Figures measure(int spaces, bool throughFront)
 {
     BasicUiClient<backend_sim::DemoBackend> client;
-    client.backend.replaceLocations(backend_sim::locationsWithLargeOne(spaces));
-    const QString token = QString::fromStdString(client.backend.token());
+    // Behind the front server, a backend of plain HTTP answers instead of the client's own.
+    std::unique_ptr<backend_sim::DemoBackend> plainBackend;
+    std::unique_ptr<FrontServer> front;
+    if (throughFront) {
+        plainBackend = std::make_unique<backend_sim::DemoBackend>(0);
+        front = std::make_unique<FrontServer>(QString::fromStdString(plainBackend->baseUrl()));
+        setBaseUrlForTests(front->baseUrl());
+    }
+    backend_sim::DemoBackend &backend = plainBackend ? *plainBackend : client.backend;
+    backend.replaceLocations(backend_sim::locationsWithLargeOne(spaces));
+    const QString token = QString::fromStdString(backend.token());
     client.storeToken(token);
-    const QString url = QString::fromStdString(client.backend.baseUrl());
+    const QString url = front ? front->baseUrl() : QString::fromStdString(backend.baseUrl());
 
     // The floor runs first, in the process as a bare client would have it; the backend writes its
     // answer on the first request, which is not counted.
@@ -182,6 +303,8 @@ Figures measure(int spaces)
         double bodyBytes = 0;
         figures.floorSeconds = std::min(figures.floorSeconds, floorSeconds(url, token, bodyBytes));
     }
+    for (int run = 0; run < runs; ++run)
+        figures.wireSeconds = std::min(figures.wireSeconds, wireSeconds(url, token, figures.bodyBytes, throughFront));
     returnLargeBlocksWhenFreed(); // as the client's main() does
     malloc_trim(0);               // what the floor left behind is not the client's
 
@@ -221,14 +344,14 @@ Figures measure(int spaces)
     return figures;
 }
 
-int runOne(int argc, char **argv, int spaces)
+int runOne(int argc, char **argv, int spaces, bool throughFront)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const Figures figures = measure(spaces);
-    std::printf("%.0f %.6f %.6f %.0f %.0f %.3f\n", figures.bodyBytes, figures.floorSeconds, figures.pathSeconds,
-                figures.peakBytes, figures.settledBytes, figures.longestGapMs);
+    const Figures figures = measure(spaces, throughFront);
+    std::printf("%.0f %.6f %.6f %.6f %.0f %.0f %.3f\n", figures.bodyBytes, figures.wireSeconds, figures.floorSeconds,
+                figures.pathSeconds, figures.peakBytes, figures.settledBytes, figures.longestGapMs);
     return 0;
 }
 
@@ -236,34 +359,39 @@ int runOne(int argc, char **argv, int spaces)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--one") == 0)
-        return runOne(argc, argv, std::atoi(argv[2]));
+    const bool throughFront = argc > 1 && std::strcmp(argv[1], "--front") == 0;
+    const int first = throughFront ? 2 : 1;
+    if (argc == first + 2 && std::strcmp(argv[first], "--one") == 0)
+        return runOne(argc, argv, std::atoi(argv[first + 1]), throughFront);
 
     QCoreApplication application(argc, argv);
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
+    for (int i = first; i < argc; ++i)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {10'000, 100'000, 1'000'000};
 
-    std::printf("%10s %9s %8s %8s %6s %10s %12s %10s\n", "spaces", "body MB", "floor s", "path s", "ratio", "peak/body",
-                "settled/body", "UI gap ms");
+    std::printf("%10s %9s %8s %8s %8s %10s %10s %10s %12s %10s\n", "spaces", "body MB", "wire s", "floor s", "path s",
+                "path/wire", "path/floor", "peak/body", "settled/body", "UI gap ms");
     int failures = 0;
     for (const int spaces : sizes) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QString::fromLocal8Bit(argv[0]), {u"--one"_s, QString::number(spaces)});
-        double body = 0, floor = 0, path = 0, peak = 0, settled = 0, gap = 0;
+        QStringList arguments{u"--one"_s, QString::number(spaces)};
+        if (throughFront)
+            arguments.prepend(u"--front"_s);
+        child.start(QString::fromLocal8Bit(argv[0]), arguments);
+        double body = 0, wire = 0, floor = 0, path = 0, peak = 0, settled = 0, gap = 0;
         if (!child.waitForFinished(-1) || child.exitCode() != 0
-            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf", &body, &floor, &path,
-                           &peak, &settled, &gap)
-                   != 6) {
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf %lf", &body, &wire,
+                           &floor, &path, &peak, &settled, &gap)
+                   != 7) {
             std::printf("%10d failed (exit code %d)\n", spaces, child.exitCode());
             ++failures;
             continue;
         }
-        std::printf("%10d %9.1f %8.3f %8.3f %6.2f %10.2f %12.2f %10.1f\n", spaces, body / 1e6, floor, path,
-                    path / floor, peak / body, settled / body, gap);
+        std::printf("%10d %9.1f %8.3f %8.3f %8.3f %10.2f %10.2f %10.2f %12.2f %10.1f\n", spaces, body / 1e6, wire,
+                    floor, path, path / wire, path / floor, peak / body, settled / body, gap);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;
