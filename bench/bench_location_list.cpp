@@ -11,6 +11,7 @@
 #include "repositories/gerenciamentoDeReservasRepository.h"
 
 #include "process_status.h"
+#include "support/wire_json.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -32,32 +33,35 @@ constexpr int spacesPerLocation = 1000;
 const char *const spaceTypes[] = {"Electric", "Combustion", "Pcd", "Van"};
 
 // A list of spaces / 1000 locations of 1000 spaces each, as the backend writes it: about 105 bytes
-// a space. Written straight into one buffer, so that making it leaves no peak behind.
+// a space. Written straight into one buffer, so that making it leaves no peak behind; the one space
+// record is refilled for each space, so its texts keep their storage.
 QByteArray locationList(int spaces)
 {
     QByteArray body;
     body.reserve(qsizetype(spaces) * 112 + 4096);
-    body.append('[');
-    char buffer[256];
+    wire_json::Appender out(body);
+    out.openList();
+    char id[48];
+    wire_json::Space space;
     const int locations = (spaces + spacesPerLocation - 1) / spacesPerLocation;
     for (int l = 0; l < locations; ++l) {
-        const int length = std::snprintf(
-            buffer, sizeof buffer,
-            R"(%s{"id":"%08x-0000-4000-8000-%012x","name":"Estacionamento %d","address":"Rua %d, 100",)"
-            R"("reservationGraceInMinutes":15,"cancellationFeeRate":10,"reservationFeeRate":5,"hourlyParkingRate":12,"parkingSpaces":[)",
-            l == 0 ? "" : ",", l, l, l, l);
-        body.append(buffer, length);
+        std::snprintf(id, sizeof id, "%08x-0000-4000-8000-%012x", l, l);
+        out.openLocation(
+            {.id = id, .name = "Estacionamento " + std::to_string(l), .address = "Rua " + std::to_string(l) + ", 100"});
         const int count = std::min(spacesPerLocation, spaces - l * spacesPerLocation);
         for (int s = 0; s < count; ++s) {
-            const int spaceLength = std::snprintf(
-                buffer, sizeof buffer,
-                R"(%s{"id":"%08x-5717-4562-b3fc-%012x","floor":%d,"name":"Vaga %d","isOccupied":%s,"type":"%s"})",
-                s == 0 ? "" : ",", l, s, s % 7 - 2, s, s % 3 == 0 ? "true" : "false", spaceTypes[s % 4]);
-            body.append(buffer, spaceLength);
+            std::snprintf(id, sizeof id, "%08x-5717-4562-b3fc-%012x", l, s);
+            space.id = id;
+            space.floor = s % 7 - 2;
+            space.name = "Vaga ";
+            space.name += std::to_string(s);
+            space.isOccupied = s % 3 == 0;
+            space.type = spaceTypes[s % 4];
+            out.space(space);
         }
-        body.append("]}");
+        out.closeLocation();
     }
-    body.append(']');
+    out.closeList();
     return body;
 }
 

@@ -4,6 +4,8 @@
 #include "models/ParkingSpaceModel.h"
 #include "models/parking_space_order.h"
 
+#include "support/wire_json.h"
+
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
@@ -54,7 +56,8 @@ const Spaces &spacesOf(int count)
     QRandomGenerator random{quint32(count)};
     Spaces spaces;
     spaces.json.reserve(std::size_t(count) * 110);
-    spaces.json += '[';
+    wire_json::Appender out(spaces.json);
+    out.openList();
     spaces.records.reserve(std::size_t(count));
     std::vector<int> permutation(static_cast<std::size_t>(count));
     std::iota(permutation.begin(), permutation.end(), 0);
@@ -65,16 +68,15 @@ const Spaces &spacesOf(int count)
         const qint64 floor = random.bounded(-3, 20);
         const bool occupied = random.bounded(2) == 1;
         const QString &type = types[random.bounded(3)];
-        if (i > 0)
-            spaces.json += ',';
-        spaces.json += u"{\"id\":\"%1\",\"floor\":%2,\"name\":\"%3\",\"isOccupied\":%4,\"type\":\"%5\"}"_s.arg(id)
-                           .arg(floor)
-                           .arg(name, occupied ? u"true"_s : u"false"_s, type)
-                           .toStdString();
+        out.space({.id = id.toStdString(),
+                   .floor = floor,
+                   .name = name.toStdString(),
+                   .isOccupied = occupied,
+                   .type = type.toStdString()});
         spaces.records.push_back(
             ParkingSpaceModel({.id = id, .floor = floor, .name = name, .isOccupied = occupied, .type = type}));
     }
-    spaces.json += ']';
+    out.closeList();
     return made.emplace(count, std::move(spaces)).first->second;
 }
 

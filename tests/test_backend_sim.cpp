@@ -3,6 +3,7 @@
 
 #include "support/held_relay.h"
 #include "support/test_tls.h"
+#include "support/wire_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,7 +86,8 @@ QStringList sortedKeys(const QJsonObject &object)
 }
 
 const QByteArray jsonContentType = "application/json; charset=utf-8";
-const QByteArray validUpdate = R"({"floor":-2,"parkingSpaceName":"Vaga 77","parkingSpaceType":0,"isOccupied":true})";
+const QByteArray validUpdate = QByteArray::fromStdString(
+    wire_json::update({.floor = -2, .parkingSpaceName = "Vaga 77", .parkingSpaceType = 0, .isOccupied = true}));
 
 } // namespace
 
@@ -364,10 +366,10 @@ private slots:
         const QJsonArray locations = json(answer.body).toArray();
         QCOMPARE(locations.size(), 4);
 
-        const QStringList locationKeys{
-            u"address"_s, u"cancellationFeeRate"_s, u"hourlyParkingRate"_s,  u"id"_s,
-            u"name"_s,    u"parkingSpaces"_s,       u"reservationFeeRate"_s, u"reservationGraceInMinutes"_s};
-        const QStringList spaceKeys{u"floor"_s, u"id"_s, u"isOccupied"_s, u"name"_s, u"type"_s};
+        // The records' keys, as the tests write them.
+        const QStringList locationKeys
+            = sortedKeys(json(QByteArray::fromStdString(wire_json::location({}))).toObject());
+        const QStringList spaceKeys = sortedKeys(json(QByteArray::fromStdString(wire_json::space({}))).toObject());
         QStringList names;
         int smallLocations = 0;
         for (const QJsonValue &value : locations) {
@@ -399,6 +401,40 @@ private slots:
             QVERIFY2(names.contains(name), qPrintable(name));
     }
 
+    // The tests write the wire's JSON with wire_json, the demo backend with its own writer: the
+    // bytes must be the same, or the tests would speak a dialect no backend sends.
+    void answersAreWhatTheTestsWrite()
+    {
+        const auto spaceOf = [](const DemoSpace &space) {
+            return wire_json::Space{.id = space.id,
+                                    .floor = space.floor,
+                                    .name = space.name,
+                                    .isOccupied = space.isOccupied,
+                                    .type = space.type};
+        };
+        std::vector<wire_json::Location> expected;
+        for (const DemoLocation &location : seededLocations()) {
+            expected.push_back({.id = location.id,
+                                .name = location.name,
+                                .address = location.address,
+                                .reservationGraceInMinutes = location.reservationGraceInMinutes,
+                                .cancellationFeeRate = location.cancellationFeeRate,
+                                .reservationFeeRate = location.reservationFeeRate,
+                                .hourlyParkingRate = location.hourlyParkingRate});
+            for (const DemoSpace &space : location.parkingSpaces)
+                expected.back().parkingSpaces.push_back(spaceOf(space));
+        }
+        const Answer list = send(_backend->baseUrl(), "POST", "/Location/list", authorized(),
+                                 R"({"locationIds":[],"includeParkingSpaces":true})");
+        QCOMPARE(list.status, 200);
+        QVERIFY(list.body == QByteArray::fromStdString(wire_json::locationList(expected)));
+
+        const Answer update
+            = send(_backend->baseUrl(), "PATCH", "/ParkingSpace?id=loc-1-s0001", authorized(), validUpdate);
+        QCOMPARE(update.status, 201);
+        QCOMPARE(update.body, QByteArray::fromStdString(wire_json::space(spaceOf(*_backend->space("loc-1-s0001")))));
+    }
+
     void updateChangesTheSpace()
     {
         const Answer answer
@@ -427,29 +463,21 @@ private slots:
         QTest::addColumn<int>("status");
 
         const QByteArray space = "/ParkingSpace?id=loc-2-s0003";
-        QTest::newRow("floor 2.0")
-            << space << QByteArray(R"({"floor":2.0,"parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":true})")
-            << 400;
-        QTest::newRow("floor as text")
-            << space << QByteArray(R"({"floor":"2","parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":true})")
-            << 400;
-        QTest::newRow("type 3") << space
-                                << QByteArray(
-                                       R"({"floor":2,"parkingSpaceName":"B2","parkingSpaceType":3,"isOccupied":true})")
-                                << 400;
-        QTest::newRow("type as text")
-            << space << QByteArray(R"({"floor":2,"parkingSpaceName":"B2","parkingSpaceType":"Pcd","isOccupied":true})")
-            << 400;
-        QTest::newRow("occupied as 1")
-            << space << QByteArray(R"({"floor":2,"parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":1})") << 400;
-        QTest::newRow("name missing") << space << QByteArray(R"({"floor":2,"parkingSpaceType":1,"isOccupied":true})")
+        // Bodies the client never sends: a valid one with bytes changed by hand, which are the point.
+        const std::string valid
+            = wire_json::update({.floor = 2, .parkingSpaceName = "B2", .parkingSpaceType = 1, .isOccupied = true});
+        const auto changed = [&valid](std::string_view from, std::string_view to) {
+            return QByteArray::fromStdString(wire_json::replaced(valid, from, to));
+        };
+        QTest::newRow("floor 2.0") << space << changed(R"("floor":2,)", R"("floor":2.0,)") << 400;
+        QTest::newRow("floor as text") << space << changed(R"("floor":2,)", R"("floor":"2",)") << 400;
+        QTest::newRow("type 3") << space << changed(R"("parkingSpaceType":1)", R"("parkingSpaceType":3)") << 400;
+        QTest::newRow("type as text") << space << changed(R"("parkingSpaceType":1)", R"("parkingSpaceType":"Pcd")")
                                       << 400;
-        QTest::newRow("member of another name")
-            << space << QByteArray(R"({"floor":2,"name":"B2","parkingSpaceType":1,"isOccupied":true})") << 400;
-        QTest::newRow("extra member")
-            << space
-            << QByteArray(R"({"id":"x","floor":2,"parkingSpaceName":"B2","parkingSpaceType":1,"isOccupied":true})")
-            << 400;
+        QTest::newRow("occupied as 1") << space << changed(R"("isOccupied":true)", R"("isOccupied":1)") << 400;
+        QTest::newRow("name missing") << space << changed(R"("parkingSpaceName":"B2",)", "") << 400;
+        QTest::newRow("member of another name") << space << changed(R"("parkingSpaceName")", R"("name")") << 400;
+        QTest::newRow("extra member") << space << changed("{", R"({"id":"x",)") << 400;
         QTest::newRow("array") << space << QByteArray("[]") << 400;
         QTest::newRow("no id") << QByteArray("/ParkingSpace") << validUpdate << 400;
         QTest::newRow("unknown id") << QByteArray("/ParkingSpace?id=loc-9-s0001") << validUpdate << 404;

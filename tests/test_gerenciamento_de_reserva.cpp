@@ -21,6 +21,7 @@
 #include "support/stdout_capture.h"
 #include "support/task_wait.h"
 #include "support/ui_client.h"
+#include "support/wire_json.h"
 
 #include "demo_backend.h"
 
@@ -175,15 +176,21 @@ std::string updateTarget(const DemoSpace &space)
 // A location list of one location, "l", whose spaces are named prefix + " 1" onwards.
 std::string oneLocationList(const std::string &prefix, int spaces)
 {
-    std::string list = R"([{"id":"l","name":"Centro","address":"Rua A","reservationGraceInMinutes":1,)"
-                       R"("cancellationFeeRate":1,"reservationFeeRate":1,"hourlyParkingRate":1,"parkingSpaces":[)";
-    for (int i = 1; i <= spaces; ++i) {
-        if (i > 1)
-            list += ',';
-        list += R"({"id":")" + std::to_string(i) + R"(","floor":0,"name":")" + prefix + ' ' + std::to_string(i)
-                + R"(","isOccupied":false,"type":"Pcd"})";
-    }
-    return list + "]}]";
+    wire_json::Location location{.id = "l",
+                                 .address = "Rua A",
+                                 .reservationGraceInMinutes = 1,
+                                 .cancellationFeeRate = 1,
+                                 .reservationFeeRate = 1,
+                                 .hourlyParkingRate = 1};
+    std::string list;
+    wire_json::Appender out(list);
+    out.openList();
+    out.openLocation(location);
+    for (int i = 1; i <= spaces; ++i)
+        out.space({.id = std::to_string(i), .name = prefix + ' ' + std::to_string(i)});
+    out.closeLocation();
+    out.closeList();
+    return list;
 }
 
 QString failureText(const QString &error)
@@ -337,11 +344,10 @@ private slots:
         const auto updates = client.updates();
         QCOMPARE(updates.size(), size_t(1));
         QCOMPARE(updates[0].target, updateTarget(before));
-        QCOMPARE(updates[0].body, nlohmann::ordered_json({{"floor", -2},
-                                                          {"parkingSpaceName", before.name},
-                                                          {"parkingSpaceType", 1},
-                                                          {"isOccupied", !before.isOccupied}})
-                                      .dump());
+        QCOMPARE(updates[0].body, wire_json::update({.floor = -2,
+                                                     .parkingSpaceName = before.name,
+                                                     .parkingSpaceType = 1,
+                                                     .isOccupied = !before.isOccupied}));
         const auto after = client.backend.space(before.id);
         QVERIFY(after);
         QCOMPARE(after->floor, -2);

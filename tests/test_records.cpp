@@ -3,6 +3,8 @@
 #include "models/strict_json.h"
 #include "models/text_blocks.h"
 
+#include "support/wire_json.h"
+
 #include <QStandardPaths>
 #include <QTest>
 
@@ -23,7 +25,8 @@ char *toString(const ParkingSpaceModel &space)
 
 namespace {
 
-// A JSON object written member by member, so that a row can change one member of a valid object.
+// A JSON object written member by member, so that a row can change the bytes of one member of a
+// valid object by hand: those bytes are the point. The valid objects are written by wire_json.
 using Members = std::vector<std::pair<std::string, std::string>>;
 
 std::string objectText(const Members &members)
@@ -55,13 +58,45 @@ Members without(Members members, const std::string &key)
     return members;
 }
 
-const Members validSpace{
-    {"id", "\"s-1\""}, {"floor", "2"}, {"name", "\"A-01\""}, {"isOccupied", "false"}, {"type", "\"Electric\""}};
+// The members of an object as wire_json writes it (no blanks, keys without escapes), each value as
+// its bytes.
+Members membersOf(const std::string &object)
+{
+    Members members;
+    std::size_t at = 1; // after "{"
+    while (at + 1 < object.size()) {
+        const std::size_t keyEnd = object.find('"', at + 1);
+        std::string key = object.substr(at + 1, keyEnd - at - 1);
+        const std::size_t valueStart = keyEnd + 2; // after ":"
+        std::size_t end = valueStart;
+        int depth = 0;
+        bool inText = false;
+        for (; end < object.size(); ++end) {
+            const char c = object[end];
+            if (inText) {
+                if (c == '\\')
+                    ++end;
+                else if (c == '"')
+                    inText = false;
+            } else if (c == '"') {
+                inText = true;
+            } else if (c == '[' || c == '{') {
+                ++depth;
+            } else if ((c == ']' || c == '}') && depth-- == 0) {
+                break;
+            } else if (c == ',' && depth == 0) {
+                break;
+            }
+        }
+        members.emplace_back(std::move(key), object.substr(valueStart, end - valueStart));
+        at = end + 1;
+    }
+    return members;
+}
 
-const Members validLocation{{"id", "\"loc-1\""},           {"name", "\"Centro\""},
-                            {"address", "\"Rua A, 10\""},  {"reservationGraceInMinutes", "15"},
-                            {"cancellationFeeRate", "10"}, {"reservationFeeRate", "5"},
-                            {"hourlyParkingRate", "12"},   {"parkingSpaces", "[]"}};
+const Members validSpace = membersOf(wire_json::space({.floor = 2, .name = "A-01", .type = "Electric"}));
+
+const Members validLocation = membersOf(wire_json::location({.id = "loc-1", .address = "Rua A, 10"}));
 
 // Reads one JSON object text with Record::fromJson.
 template<typename Record>
@@ -148,6 +183,7 @@ private slots:
              with(with(with(validSpace, "extra", R"({"a":[1,2.5,null,true,"x"],"b":{}})"), "note", "null"), "n",
                   "1e300"),
              space("s-1", 2, "A-01", false, "Electric"));
+        // Hand-made bytes: the key order is the point.
         QTest::newRow("keys in another order")
             << std::string(R"({"type":"Pcd","isOccupied":true,"name":"B","floor":-1,"id":"x"})")
             << MaybeSpace(space("x", -1, "B", true, "Pcd")) << QString();
@@ -163,6 +199,7 @@ private slots:
         good("keys that begin or end like named ones",
              with(with(with(validSpace, "floors", "\"x\""), "flo", "[]"), "xid", "1"),
              space("s-1", 2, "A-01", false, "Electric"));
+        // Hand-made bytes: the blanks are the point.
         QTest::newRow("blanks around every token")
             << std::string(" {\n \"id\" : \"s-1\" ,\t\"floor\"\r\n: 2 , \"name\":\"A-01\"  , \"isOccupied\" : false "
                            ",\"type\" : \"Pcd\" \n} ")
@@ -300,8 +337,8 @@ private slots:
         withSpaces.parkingSpaces = {space("s-2", 1, "B", true, "Pcd"), space("s-1", 0, "A", false, "Combustion")};
         QTest::newRow("spaces in array order")
             << objectText(with(validLocation, "parkingSpaces",
-                               R"([{"id":"s-2","floor":1,"name":"B","isOccupied":true,"type":"Pcd"},)"
-                               R"({"id":"s-1","floor":0,"name":"A","isOccupied":false,"type":"Combustion"}])"))
+                               "[" + wire_json::space({.id = "s-2", .floor = 1, .name = "B", .isOccupied = true}) + ","
+                                   + wire_json::space({.id = "s-1", .name = "A", .type = "Combustion"}) + "]"))
             << MaybeLocation(withSpaces) << QString();
         QTest::newRow("unknown keys ignored")
             << objectText(with(with(validLocation, "latitude", "-23.5"), "owner", R"({"id":7})"))

@@ -8,6 +8,7 @@
 #include "support/request_headers.h"
 #include "support/task_wait.h"
 #include "support/test_tls.h"
+#include "support/wire_json.h"
 
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -30,14 +31,9 @@ const QString wrapping = u"Exception: Erro na comunicação com a API: "_s;
 const QString listError = wrapping + u"Exception: Erro ao obter localizações da API: "_s;
 const QString updateError = wrapping + u"Exception: Erro ao salvar alterações: "_s;
 
-const std::string oneSpace = R"({"id":"s-1","floor":-1,"name":"A-01","isOccupied":true,"type":"Pcd"})";
-
-std::string location(const std::string &id, const std::string &name, const std::string &spaces = "[]")
+wire_json::Location location(const std::string &id, const std::string &name)
 {
-    return R"({"id":")" + id + R"(","name":")" + name
-           + R"(","address":"Rua B, 2","reservationGraceInMinutes":15,)"
-             R"("cancellationFeeRate":10,"reservationFeeRate":5,"hourlyParkingRate":12,"parkingSpaces":)"
-           + spaces + "}";
+    return {.id = id, .name = name, .address = "Rua B, 2"};
 }
 
 ParkingSpaceModel space(const QString &id, const QString &type = u"Electric"_s)
@@ -107,9 +103,9 @@ private slots:
 
     void getLocationsOnTheWire()
     {
-        _backend->enqueue(
-            {200, jsonUtf8,
-             "[" + location("l-2", "Norte", "[" + oneSpace + "]") + "," + location("l-1", "Centro") + "]"});
+        wire_json::Location norte = location("l-2", "Norte");
+        norte.parkingSpaces = {{.id = "s-1", .floor = -1, .name = "A-01", .isOccupied = true, .type = "Pcd"}};
+        _backend->enqueue({200, jsonUtf8, wire_json::locationList({norte, location("l-1", "Centro")})});
 
         const auto outcome = waitForTask(repository().getLocations());
 
@@ -148,17 +144,14 @@ private slots:
         const std::optional<std::string> utf8 = jsonUtf8;
         QTest::newRow("empty list") << 200 << utf8 << std::string("[]") << QString() << QString() << true;
         QTest::newRow("ISO-8859-1 without charset") << 200 << std::optional<std::string>("application/json")
-                                                    << "["
-                                                           + location("l", "Pra\xe7"
-                                                                           "a")
-                                                           + "]"
+                                                    << wire_json::locationList({location("l", "Pra\xe7"
+                                                                                              "a")})
                                                     << u"Praça"_s << QString() << true;
-        QTest::newRow("UTF-8 read as ISO-8859-1 without charset") << 200 << std::optional<std::string>()
-                                                                  << "["
-                                                                         + location("l", "Pra\xc3\xa7"
-                                                                                         "a")
-                                                                         + "]"
-                                                                  << u"PraÃ§a"_s << QString() << true;
+        QTest::newRow("UTF-8 read as ISO-8859-1 without charset")
+            << 200 << std::optional<std::string>()
+            << wire_json::locationList({location("l", "Pra\xc3\xa7"
+                                                      "a")})
+            << u"PraÃ§a"_s << QString() << true;
         QTest::newRow("error text") << 500 << utf8 << std::string(R"({"error":"Banco fora do ar"})") << QString()
                                     << listError + u"Banco fora do ar"_s << true;
         QTest::newRow("201 is not success")
@@ -171,15 +164,14 @@ private slots:
                                       << listError + u"42"_s << true;
         QTest::newRow("error object") << 400 << utf8 << std::string(R"({"error": {"campo": ["andar", 3]}})")
                                       << QString() << listError + uR"({"campo":["andar",3]})"_s << true;
+        // Members no record names, and a floor of 3.0, put in by hand: those bytes are the point.
+        wire_json::Location withOneSpace = location("l", "a");
+        withOneSpace.parkingSpaces = {{.id = "s", .floor = 3, .name = "A"}};
+        const std::string listWithUnknownMembers = wire_json::replaced(
+            wire_json::replaced(wire_json::locationList({withOneSpace}), R"([{"id":"l")", R"([{"area":1e400,"id":"l")"),
+            R"({"id":"s")", R"({"sensor":100000000000000000000,"id":"s")");
         QTest::newRow("members nobody reads beyond 64 bits and a double's range")
-            << 200 << utf8
-            << "["
-                   + location(
-                         "l", "a",
-                         R"([{"sensor":100000000000000000000,"id":"s","floor":3,"name":"A","isOccupied":false,"type":"Pcd"}])")
-                         .insert(1, R"("area":1e400,)")
-                   + "]"
-            << u"a"_s << QString() << true;
+            << 200 << utf8 << listWithUnknownMembers << u"a"_s << QString() << true;
         QTest::newRow("error written with escapes")
             << 500 << utf8 << std::string(R"({"\u0065rror":"Banco fora do ar"})") << QString()
             << listError + u"Banco fora do ar"_s << true;
@@ -196,16 +188,18 @@ private slots:
                                                << std::string("<h1>Bad gateway</h1>") << QString() << wrapping << false;
         QTest::newRow("error answer empty") << 500 << utf8 << std::string() << QString() << wrapping << false;
         QTest::newRow("list not JSON") << 200 << utf8 << std::string("[{") << QString() << wrapping << false;
-        QTest::newRow("list is an object") << 200 << utf8 << location("l", "x") << QString() << wrapping << false;
+        QTest::newRow("list is an object")
+            << 200 << utf8 << wire_json::location(location("l", "x")) << QString() << wrapping << false;
         QTest::newRow("list of numbers") << 200 << utf8 << std::string("[1,2]") << QString() << wrapping << false;
+        wire_json::Location withBadSpace = location("l-2", "b");
+        withBadSpace.parkingSpaces = withOneSpace.parkingSpaces;
         QTest::newRow("one bad space fails all")
             << 200 << utf8
-            << "[" + location("l-1", "a") + ","
-                   + location("l-2", "b", R"([{"id":"s","floor":3.0,"name":"A","isOccupied":false,"type":"Pcd"}])")
-                   + "]"
+            << wire_json::replaced(wire_json::locationList({location("l-1", "a"), withBadSpace}), R"("floor":3,)",
+                                   R"("floor":3.0,)")
             << QString() << wrapping + uR"(ParkingSpaceModel: "floor")"_s << false;
-        QTest::newRow("malformed UTF-8") << 200 << utf8 << "[" + location("l", "\xc3(") + "]" << QString() << wrapping
-                                         << false;
+        QTest::newRow("malformed UTF-8") << 200 << utf8 << wire_json::locationList({location("l", "\xc3(")})
+                                         << QString() << wrapping << false;
         QTest::newRow("bad media type") << 200 << std::optional<std::string>("json") << std::string("[]") << QString()
                                         << wrapping << false;
     }
@@ -264,7 +258,7 @@ private slots:
         QFETCH(int, levels);
         QFETCH(bool, read);
 
-        std::string nested = location("l", "Norte");
+        std::string nested = wire_json::location(location("l", "Norte"));
         nested.insert(nested.size() - 1,
                       ",\"extra\":" + std::string(size_t(levels), '[') + std::string(size_t(levels), ']'));
         BackendAnswer answer;
@@ -307,7 +301,8 @@ private slots:
         QCOMPARE(headerOf(requests[0], "Content-Type"), std::optional(u"application/json; charset=utf-8"_s));
         QCOMPARE(headerOf(requests[0], "Authorization"), std::optional(u"Bearer tok-123"_s));
         QCOMPARE(QString::fromStdString(requests[0].body),
-                 uR"({"floor":-2,"parkingSpaceName":"Vaga 77","parkingSpaceType":0,"isOccupied":true})"_s);
+                 QString::fromStdString(wire_json::update(
+                     {.floor = -2, .parkingSpaceName = "Vaga 77", .parkingSpaceType = 0, .isOccupied = true})));
     }
 
     void updateTypeCode_data()
@@ -335,7 +330,8 @@ private slots:
         const auto requests = _backend->requests();
         QCOMPARE(requests.size(), size_t(1));
         QCOMPARE(QString::fromStdString(requests[0].body),
-                 uR"({"floor":-2,"parkingSpaceName":"Vaga 77","parkingSpaceType":%1,"isOccupied":true})"_s.arg(code));
+                 QString::fromStdString(wire_json::update(
+                     {.floor = -2, .parkingSpaceName = "Vaga 77", .parkingSpaceType = code, .isOccupied = true})));
     }
 
     // The id comes from the backend: it travels as one query value whatever it holds.
@@ -506,7 +502,7 @@ private slots:
     // The management screen makes a repository per operation and may let it go before the answer.
     void callOutlivesItsRepository()
     {
-        _backend->enqueue({200, jsonUtf8, "[" + location("l-1", "Centro") + "]"});
+        _backend->enqueue({200, jsonUtf8, wire_json::locationList({location("l-1", "Centro")})});
         _backend->enqueue({201, std::nullopt, ""});
 
         auto listing = ReservaRepository(QString::fromStdString(_backend->baseUrl()), _storage).getLocations();

@@ -22,6 +22,7 @@
 #include "support/task_wait.h"
 #include "support/test_tls.h"
 #include "support/ui_client.h"
+#include "support/wire_json.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -50,10 +51,9 @@ const QString wrapping = u"Exception: Erro na comunicação com a API: "_s;
 const QByteArray jsonType = "Content-Type: application/json; charset=utf-8\r\n"_ba;
 
 const QByteArray loginBody = R"({"token":"tok-novo","email":"gestor@ulovant.com.br"})"_ba;
+// One location with one space, every field as wire_json has it.
 const QByteArray listBody
-    = R"([{"id":"l-1","name":"Centro","address":"Rua A, 1","reservationGraceInMinutes":15,"cancellationFeeRate":10,)"
-      R"("reservationFeeRate":5,"hourlyParkingRate":12,"parkingSpaces":[{"id":"s-1","floor":0,"name":"Vaga 1",)"
-      R"("isOccupied":false,"type":"Pcd"}]}])"_ba;
+    = QByteArray::fromStdString(wire_json::locationList({{.parkingSpaces = {wire_json::Space{}}}}));
 const QByteArray refusalBody = R"({"error":"Vaga em uso"})"_ba;
 
 QByteArray statusLineOf(Call call, bool bodyIsRead)
@@ -275,6 +275,7 @@ private slots:
     {
         addColumns();
         const QByteArray created = "HTTP/1.1 201 Created\r\n"_ba + jsonType;
+        // Bodies cut or broken by hand: the bytes are the point.
         for (const Transport transport : {Transport::Plain, Transport::Tls}) {
             addRow(transport, "201 closed inside a body with Content-Length", Call::Update, Ending::Close,
                    created + "Content-Length: 100\r\n\r\n{\"id\":");
@@ -304,9 +305,7 @@ private slots:
             = [&gzipHeaders](const QByteArray &stream) { return httpAnswer("HTTP/1.1 200 OK", gzipHeaders, stream); };
 
         // 12 MiB of one location without spaces, over and over: past Qt's 10 MiB at far more than 40 to 1.
-        const QByteArray location
-            = R"({"id":"l-1","name":"Centro","address":"Rua A, 1","reservationGraceInMinutes":15,)"
-              R"("cancellationFeeRate":10,"reservationFeeRate":5,"hourlyParkingRate":12,"parkingSpaces":[]})"_ba;
+        const QByteArray location = QByteArray::fromStdString(wire_json::location({}));
         const QByteArray list
             = "["_ba + (location + ",").repeated(12 * 1024 * 1024 / (location.size() + 1)) + location + "]";
         const QByteArray identical = gzipped(list);

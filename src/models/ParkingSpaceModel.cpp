@@ -1,5 +1,6 @@
 #include "models/ParkingSpaceModel.h"
 
+#include "models/space_types.h"
 #include "models/strict_json.h"
 
 #include <utility>
@@ -11,13 +12,16 @@ constexpr std::array<std::string_view, KeyCount> keys{"id", "floor", "name", "is
 constexpr std::string_view record = "ParkingSpaceModel";
 
 // A list can hold a million spaces; the known types are shared rather than copied into each one.
-const std::array<strict_json::SharedText, 3> &knownTypes()
+const std::array<strict_json::SharedText, spaceTypes.size()> &knownTypes()
 {
-    static const std::array<strict_json::SharedText, 3> types{{
-        {"Electric", QStringLiteral("Electric")},
-        {"Combustion", QStringLiteral("Combustion")},
-        {"Pcd", QStringLiteral("Pcd")},
-    }};
+    static const std::array<strict_json::SharedText, spaceTypes.size()> types = [] {
+        std::array<strict_json::SharedText, spaceTypes.size()> shared;
+        for (std::size_t i = 0; i < spaceTypes.size(); ++i) {
+            const std::string_view name = spaceTypes[i].name;
+            shared[i] = {name, QString::fromLatin1(name.data(), qsizetype(name.size()))};
+        }
+        return shared;
+    }();
     return types;
 }
 

@@ -17,7 +17,7 @@ public:
         qint64 floor = 0;
         QString name;
         bool isOccupied = false;
-        // Kept exactly as received; "Electric", "Combustion" and "Pcd" are the known types.
+        // Kept exactly as received; the known types are those of models/space_types.h.
         QString type;
 
         friend bool operator==(const Fields &, const Fields &) = default;

@@ -1,6 +1,7 @@
 #include "repositories/gerenciamentoDeReservasRepository.h"
 
 #include "common/off_thread.h"
+#include "models/space_types.h"
 #include "models/strict_json.h"
 #include "repositories/backend_answer.h"
 #include "repositories/backend_call.h"
@@ -96,11 +97,9 @@ QCoro::Task<> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space) const
 
 int ReservaRepository::_getParkingSpaceType(const QString &type)
 {
-    if (type == u"Electric")
-        return 0;
-    if (type == u"Combustion")
-        return 1;
-    return 2;
+    const QByteArray name = type.toUtf8();
+    const SpaceTypeEntry *known = findSpaceType(std::string_view(name.constData(), std::size_t(name.size())));
+    return (known ? *known : spaceTypeEntry(unknownSpaceTypeSentAs)).updateCode;
 }
 
 std::vector<LocationModel> readLocationList(BackendAnswer answer)

@@ -44,7 +44,8 @@ public:
     const QString &baseUrl() const { return _baseUrl; }
 
 private:
-    // The code an update sends for a space type: "Electric" 0, "Combustion" 1, any other text 2.
+    // The code an update sends for a space type: the known type's code (models/space_types.h), and
+    // for any other text the code of unknownSpaceTypeSentAs ("Pcd", 2).
     static int _getParkingSpaceType(const QString &type);
 
     std::shared_ptr<TokenSource> _storageService;

@@ -5,7 +5,8 @@
 #include <QString>
 
 // The colours of the space types, shared by the grid's tiles and the management screen's legend
-// so that the two never drift apart. Types are compared exactly, case included.
+// so that the two never drift apart. Types are compared exactly, case included; which types there
+// are, and their order, is the table of models/space_types.h.
 
 // The tile colour of a space type: blue, green or yellow for the three known types, grey for any
 // other text.

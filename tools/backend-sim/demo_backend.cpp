@@ -2,6 +2,8 @@
 
 #include "loopback_server.h"
 
+#include "models/space_types.h"
+
 #include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 
@@ -77,19 +79,9 @@ bool isArrayOfStrings(const Json &value)
     return value.is_array() && std::all_of(value.begin(), value.end(), isString);
 }
 
-const char *typeForCode(std::int64_t code)
-{
-    switch (code) {
-    case 0: return "Electric";
-    case 1: return "Combustion";
-    case 2: return "Pcd";
-    default: return nullptr;
-    }
-}
-
 bool isTypeCode(const Json &value)
 {
-    return isInt64(value) && typeForCode(value.get<std::int64_t>()) != nullptr;
+    return isInt64(value) && spaceTypeOfCode(value.get<std::int64_t>()) != nullptr;
 }
 
 bool hasMember(const Json &object, const char *name, bool (*kind)(const Json &))
@@ -260,7 +252,7 @@ struct DemoBackend::Impl {
         DemoSpace &space = locations[found->second.first].parkingSpaces[found->second.second];
         space.floor = body["floor"].get<std::int64_t>();
         space.name = body["parkingSpaceName"].get<std::string>();
-        space.type = typeForCode(body["parkingSpaceType"].get<std::int64_t>());
+        space.type = spaceTypeOfCode(body["parkingSpaceType"].get<std::int64_t>())->name;
         space.isOccupied = body["isOccupied"].get<bool>();
         wholeList.reset();
         return {201, jsonContentType, parkingSpaceJson(space)};

@@ -1,5 +1,7 @@
 #include "demo_data.h"
 
+#include "models/space_types.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -84,23 +86,29 @@ std::string spaceId(const std::string &locationId, size_t index)
 std::string typeFor(Dice &dice)
 {
     const std::uint32_t roll = dice.below(10);
-    return roll < 5 ? "Combustion" : roll < 8 ? "Electric" : "Pcd";
+    const SpaceType type = roll < 5 ? SpaceType::Combustion : roll < 8 ? SpaceType::Electric : SpaceType::Pcd;
+    return std::string(spaceTypeEntry(type).name);
+}
+
+// Every known type in the table's order, then a type text the client does not know.
+std::string fixedType(size_t index)
+{
+    return index < spaceTypes.size() ? std::string(spaceTypes[index].name) : "electric";
 }
 
 // Spaces get the names shuffled, the floors the caller picks, random types and occupancy. The first
-// three spaces are one of each known type, and the fourth has a type text the client does not know.
+// spaces are one of each known type, and the next has a type text the client does not know.
 void addSpaces(DemoLocation &location, std::vector<std::string> names, std::uint32_t seed,
                std::int64_t (*floorOf)(const std::string &name))
 {
     Dice dice(seed);
     dice.shuffle(names);
-    static const char *const fixedTypes[] = {"Electric", "Combustion", "Pcd", "electric"};
     for (size_t i = 0; i < names.size(); ++i) {
         DemoSpace space;
         space.id = spaceId(location.id, i);
         space.name = names[i];
         space.floor = floorOf(names[i]);
-        space.type = i < std::size(fixedTypes) ? fixedTypes[i] : typeFor(dice);
+        space.type = i <= spaceTypes.size() ? fixedType(i) : typeFor(dice);
         space.isOccupied = dice.below(3) == 0;
         location.parkingSpaces.push_back(std::move(space));
     }

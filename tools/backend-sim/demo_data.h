@@ -13,7 +13,7 @@ struct DemoSpace {
     std::int64_t floor = 0;
     std::string name;
     bool isOccupied = false;
-    std::string type; // "Electric", "Combustion", "Pcd", or a text the client does not know
+    std::string type; // a name of models/space_types.h, or a text the client does not know
 
     bool operator==(const DemoSpace &) const = default;
 };
