@@ -524,7 +524,9 @@ private slots:
         QTest::keyClick(locations, Qt::Key_Tab);
         QVERIFY(lista->hasFocus());
         QTRY_COMPARE(told.focusNames().constLast(), lista->tileAccessibleName(0));
-        const QAccessibleInterface *focused = sr::of(window.app.get())->focusChild();
+        QAccessibleInterface *windowElement = sr::of(window.app.get());
+        STOP_IF_FAILED();
+        const QAccessibleInterface *focused = windowElement->focusChild();
         QVERIFY(focused);
         QCOMPARE(focused->text(QAccessible::Name), lista->tileAccessibleName(0));
 
