@@ -20,6 +20,7 @@
 #include "widgets/ListaDeVagas.h"
 #include "widgets/app_frame.h"
 
+#include "support/lookup.h"
 #include "support/management_screen.h"
 #include "support/ui_client.h"
 
@@ -88,6 +89,9 @@ int run(int rounds, double maxGrowthMiB)
     window->frame()->push(screen);
     QComboBox *field = locationField(screen);
     ListaDeVagas *lista = grid(screen);
+    auto *salvarAlteracoes = requireChild<QPushButton>(screen, u"salvarAlteracoesButton"_s);
+    if (!field || !lista || !salvarAlteracoes)
+        fail(0, "the management screen lacks a control it should have");
     if (!QTest::qWaitFor([field] { return field->isEnabled(); }, waitMs))
         fail(0, "the locations did not load");
     const int large = field->count() - 1;
@@ -126,7 +130,7 @@ int run(int rounds, double maxGrowthMiB)
             if (!editTile(lista, window.get(), tile, {.floorText = QString::number(round % 50)}))
                 fail(round, "an edit did not take");
         }
-        QTest::mouseClick(screen->findChild<QPushButton *>(u"salvarAlteracoesButton"_s), Qt::LeftButton);
+        QTest::mouseClick(salvarAlteracoes, Qt::LeftButton);
         if (!QTest::qWaitFor(
                 [&] {
                     return client.backend.requestCount(DemoEndpoint::ParkingSpaceUpdate) == updates + 2 && settled();

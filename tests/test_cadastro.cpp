@@ -3,6 +3,7 @@
 #include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/link_line.h"
 
+#include "support/lookup.h"
 #include "support/screen_controls.h"
 #include "support/ui_client.h"
 
@@ -31,8 +32,11 @@ private slots:
         AppFrame *frame = app->frame();
         auto *firstLogin = topScreen<Login>(frame);
         QVERIFY(firstLogin);
-        QTest::keyClicks(field(firstLogin, u"emailField"_s), u"primeiro@ulovant.com.br"_s);
-        QTest::keyClicks(field(firstLogin, u"senhaField"_s), u"segredo"_s);
+        QLineEdit *firstEmail = field(firstLogin, u"emailField"_s);
+        QLineEdit *firstSenha = field(firstLogin, u"senhaField"_s);
+        STOP_IF_FAILED();
+        QTest::keyClicks(firstEmail, u"primeiro@ulovant.com.br"_s);
+        QTest::keyClicks(firstSenha, u"segredo"_s);
 
         clickLink(firstLogin, u"cadastroLink"_s);
         auto *cadastro = topScreen<Cadastro>(frame);
@@ -42,29 +46,38 @@ private slots:
         QVERIFY(!firstLogin->isVisible());
         for (auto *box : cadastro->findChildren<QLineEdit *>())
             QCOMPARE(box->text(), QString());
-        QTest::keyClicks(field(cadastro, u"nomeField"_s), u"Ana"_s);
-        QTest::keyClicks(field(cadastro, u"senhaField"_s), u"abc"_s);
-        QTest::keyClicks(field(cadastro, u"confirmarSenhaField"_s), u"xyz"_s);
+        QLineEdit *nome = field(cadastro, u"nomeField"_s);
+        QLineEdit *senha = field(cadastro, u"senhaField"_s);
+        QLineEdit *confirmarSenha = field(cadastro, u"confirmarSenhaField"_s);
+        STOP_IF_FAILED();
+        QTest::keyClicks(nome, u"Ana"_s);
+        QTest::keyClicks(senha, u"abc"_s);
+        QTest::keyClicks(confirmarSenha, u"xyz"_s);
 
         clickLink(cadastro, u"loginLink"_s);
         auto *secondLogin = topScreen<Login>(frame);
         QVERIFY(secondLogin);
         QVERIFY(secondLogin != firstLogin);
         QCOMPARE(frame->stack()->count(), 3);
-        QCOMPARE(field(secondLogin, u"emailField"_s)->text(), QString());
-        QCOMPARE(field(secondLogin, u"senhaField"_s)->text(), QString());
+        const QLineEdit *secondEmail = field(secondLogin, u"emailField"_s);
+        const QLineEdit *secondSenha = field(secondLogin, u"senhaField"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(secondEmail->text(), QString());
+        QCOMPARE(secondSenha->text(), QString());
 
-        QCOMPARE(field(cadastro, u"nomeField"_s)->text(), u"Ana"_s);
-        QCOMPARE(field(cadastro, u"senhaField"_s)->text(), u"abc"_s);
-        QCOMPARE(field(cadastro, u"confirmarSenhaField"_s)->text(), u"xyz"_s);
-        QCOMPARE(field(firstLogin, u"emailField"_s)->text(), u"primeiro@ulovant.com.br"_s);
-        QCOMPARE(field(firstLogin, u"senhaField"_s)->text(), u"segredo"_s);
+        QCOMPARE(nome->text(), u"Ana"_s);
+        QCOMPARE(senha->text(), u"abc"_s);
+        QCOMPARE(confirmarSenha->text(), u"xyz"_s);
+        QCOMPARE(firstEmail->text(), u"primeiro@ulovant.com.br"_s);
+        QCOMPARE(firstSenha->text(), u"segredo"_s);
 
         // And on again from the second login screen.
         clickLink(secondLogin, u"cadastroLink"_s);
         auto *secondCadastro = topScreen<Cadastro>(frame);
         QVERIFY(secondCadastro && secondCadastro != cadastro);
-        QCOMPARE(field(secondCadastro, u"nomeField"_s)->text(), QString());
+        const QLineEdit *secondNome = field(secondCadastro, u"nomeField"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(secondNome->text(), QString());
         QCOMPARE(frame->stack()->count(), 4);
         QVERIFY(client.backend.requests().empty());
     }
@@ -135,7 +148,8 @@ private slots:
         QWidget *screen = app->frame()->stack()->top();
         app->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(app.get()));
-        auto *first = screen->findChild<QWidget *>(order.first());
+        auto *first = requireChild<QWidget>(screen, order.first());
+        STOP_IF_FAILED();
         first->setFocus(Qt::TabFocusReason);
         QStringList walked{QApplication::focusWidget()->objectName()};
         for (qsizetype i = 1; i < order.size(); ++i) {
@@ -152,16 +166,19 @@ private slots:
         QVERIFY(app);
         clickLink(topScreen<Login>(app->frame()), u"cadastroLink"_s);
         auto *cadastro = topScreen<Cadastro>(app->frame());
-        auto *panel = cadastro->findChild<QWidget *>(u"cadastroPanel"_s);
+        auto *panel = requireChild<QWidget>(cadastro, u"cadastroPanel"_s);
+        auto *heading = requireChild<QLabel>(cadastro, u"cadastroHeading"_s);
+        auto *button = requireChild<QPushButton>(cadastro, u"cadastrarButton"_s);
+        auto *loginLink = requireChild<LinkLine>(cadastro, u"loginLink"_s);
+        STOP_IF_FAILED();
         QCOMPARE(panel->size(), QSize(350, 500));
         // Centred in the window.
         QCOMPARE(panel->geometry().center(), cadastro->rect().center());
-        QCOMPARE(cadastro->findChild<QLabel *>(u"cadastroHeading"_s)->text(), u"Criar acesso"_s);
-        auto *button = cadastro->findChild<QPushButton *>(u"cadastrarButton"_s);
+        QCOMPARE(heading->text(), u"Criar acesso"_s);
         QCOMPARE(button->text(), u"Cadastrar"_s);
         QCOMPARE(button->size(), QSize(315, 40));
         QVERIFY(button->isEnabled());
-        QCOMPARE(cadastro->findChild<LinkLine *>(u"loginLink"_s)->text(), u"Já Possui uma conta? Entre"_s);
+        QCOMPARE(loginLink->text(), u"Já Possui uma conta? Entre"_s);
         // The frame is the brand teal, 2 pixels wide, along the panel's edges.
         const QImage picture = panel->grab().toImage();
         QCOMPARE(picture.pixelColor(0, 250), QColor::fromRgb(0x8DCBC8));

@@ -14,6 +14,7 @@
 #include "widgets/app_frame.h"
 #include "widgets/message_bar.h"
 
+#include "support/lookup.h"
 #include "support/fault_server.h"
 #include "support/front_server.h"
 #include "support/management_screen.h"
@@ -247,7 +248,9 @@ private slots:
         app->frame()->push(screen);
         QVERIFY(chooseLocation(screen, 0, 30000));
         QVERIFY(editTile(grid(screen), app.get(), 0, {.floorText = u"7"_s}));
-        QTest::mouseClick(screen->findChild<QPushButton *>(u"salvarAlteracoesButton"_s), Qt::LeftButton);
+        auto *salvar = requireChild<QPushButton>(screen, u"salvarAlteracoesButton"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(salvar, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(app->frame()->messageBar()->currentText(), u"Alterações salvas com sucesso!"_s,
                                   30000);
 

@@ -59,7 +59,8 @@ struct Client : BasicUiClient<DemoBackend> {
         storeToken(QString::fromStdString(backend.token()));
     }
 
-    // The window with the management screen on top of the login screen.
+    // The window with the management screen on top of the login screen; false, the test failed,
+    // when the screen lacks a control the tests reach through the helpers below.
     bool open()
     {
         app = BasicUiClient::open();
@@ -69,7 +70,14 @@ struct Client : BasicUiClient<DemoBackend> {
         quietHolders = storageHolders() + 1;
         screen = new GerenciamentoDeReserva;
         app->frame()->push(screen);
-        return true;
+        return hasControls();
+    }
+
+    // The screen builds its controls once, so a test that has seen them all may use the helpers'
+    // pointers without checking each.
+    bool hasControls() const
+    {
+        return locationField() && grid() && spinner() && salvarAlteracoes() && leaveConfirmation();
     }
 
     // Through the holding relay: lets the held load through and waits until the grid shows.
@@ -212,7 +220,9 @@ private slots:
         Client client(Client::Route::Held);
         QVERIFY(client.open());
         QCOMPARE(client.app->frame()->stack()->top(), client.screen);
-        QCOMPARE(client.screen->findChild<QLabel *>(u"appBarTitle"_s)->text(), u"Gerenciamento de reservas"_s);
+        const QLabel *title = requireChild<QLabel>(client.screen, u"appBarTitle"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(title->text(), u"Gerenciamento de reservas"_s);
         QVERIFY(client.spinner()->isVisible());
         QVERIFY(!client.grid()->isVisible());
         QVERIFY(!client.salvarAlteracoes()->isVisible());
@@ -378,10 +388,13 @@ private slots:
         QVERIFY(tile >= 0);
         EditarVagaDialog *dialog = client.openTile(tile);
         QVERIFY(dialog);
-        QTest::mouseClick(dialog->findChild<QCheckBox *>(u"occupiedBox"_s), Qt::LeftButton);
+        auto *occupied = requireChild<QCheckBox>(dialog, u"occupiedBox"_s);
+        auto *salvar = requireChild<QPushButton>(dialog, u"salvarButton"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(occupied, Qt::LeftButton);
         client.relay->release(0);
         QTRY_VERIFY(!client.callsUnderWay());
-        QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
+        QTest::mouseClick(salvar, Qt::LeftButton);
         QTRY_VERIFY(!client.dialog());
 
         const QString occupancy = space.isOccupied ? u", Livre"_s : u", Ocupado"_s;
@@ -589,8 +602,9 @@ private slots:
         QVERIFY(app);
         auto *screen = new GerenciamentoDeReserva;
         app->frame()->push(screen);
-        auto *locationField = screen->findChild<QComboBox *>(u"locationField"_s);
-        auto *grid = screen->findChild<ListaDeVagas *>(u"listaDeVagas"_s);
+        QComboBox *locationField = ::locationField(screen);
+        ListaDeVagas *grid = ::grid(screen);
+        STOP_IF_FAILED();
         QTRY_COMPARE(client.relay->heldCount(), 1);
         client.relay->release();
         QTRY_VERIFY(grid->isVisible());
@@ -775,13 +789,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(client.app.get()));
         auto *login = qobject_cast<Login *>(client.app->frame()->stack()->top());
         QVERIFY(login);
-        QTest::keyClicks(login->findChild<QLineEdit *>(u"emailField"_s), QString::fromLatin1(DemoBackend::demoEmail));
-        QTest::keyClicks(login->findChild<QLineEdit *>(u"senhaField"_s),
-                         QString::fromLatin1(DemoBackend::demoPassword));
-        QTest::mouseClick(login->findChild<QPushButton *>(u"loginButton"_s), Qt::LeftButton);
+        auto *email = requireChild<QLineEdit>(login, u"emailField"_s);
+        auto *senha = requireChild<QLineEdit>(login, u"senhaField"_s);
+        auto *entrar = requireChild<QPushButton>(login, u"loginButton"_s);
+        STOP_IF_FAILED();
+        QTest::keyClicks(email, QString::fromLatin1(DemoBackend::demoEmail));
+        QTest::keyClicks(senha, QString::fromLatin1(DemoBackend::demoPassword));
+        QTest::mouseClick(entrar, Qt::LeftButton);
 
         QTRY_VERIFY(qobject_cast<GerenciamentoDeReserva *>(client.app->frame()->stack()->top()));
         client.screen = qobject_cast<GerenciamentoDeReserva *>(client.app->frame()->stack()->top());
+        QVERIFY(client.hasControls());
         QTRY_VERIFY(client.showsGrid());
         QCOMPARE(client.locationField()->count(), int(client.backend.locations().size()));
     }
@@ -811,7 +829,9 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->parentWidget(), client.app.get());
         QCOMPARE(dialog->geometry(), client.app->rect());
-        QTest::keyClick(dialog->findChild<QLineEdit *>(u"floorField"_s), Qt::Key_Escape);
+        auto *floor = requireChild<QLineEdit>(dialog, u"floorField"_s);
+        STOP_IF_FAILED();
+        QTest::keyClick(floor, Qt::Key_Escape);
         QTRY_VERIFY(!client.dialog());
     }
 
@@ -947,6 +967,7 @@ private slots:
             auto *prizes = qobject_cast<GerenciamentoDePremios *>(client.app->frame()->stack()->top());
             QVERIFY(prizes);
             auto *home = qobject_cast<AdminScreen *>(prizes->frame()->stack()->top());
+            QVERIFY(home);
             QVERIFY(chooseMenuEntry(home, u"Genreciamento de reservas"_s));
             client.screen = qobject_cast<GerenciamentoDeReserva *>(prizes->frame()->stack()->top());
             QVERIFY(client.screen);
@@ -960,7 +981,9 @@ private slots:
 
         QVERIFY(!client.app->windowHandle()->close());
         QTRY_VERIFY(leaveQuestion(client.app.get()));
-        QCOMPARE(leaveQuestion(client.app.get())->text(), u"As alterações de 1 vaga ainda não foram salvas."_s);
+        const QMessageBox *question = leaveQuestion(client.app.get());
+        QVERIFY(question);
+        QCOMPARE(question->text(), u"As alterações de 1 vaga ainda não foram salvas."_s);
         QVERIFY(!client.app->windowHandle()->close());
         QCOMPARE(client.app->findChildren<QMessageBox *>().size(), 1);
 

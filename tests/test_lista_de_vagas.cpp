@@ -285,9 +285,15 @@ private slots:
         QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, point);
         QCOMPARE(w.dialog() != nullptr, opens);
         if (opens) {
-            QCOMPARE(w.dialog()->findChild<QLineEdit *>(u"floorField"_s)->text(), u"1"_s);
-            QCOMPARE(w.dialog()->findChild<QComboBox *>(u"typeField"_s)->currentText(), u"Combustion"_s);
-            QVERIFY(w.dialog()->findChild<QCheckBox *>(u"occupiedBox"_s)->isChecked());
+            auto *floorField = requireChild<QLineEdit>(w.dialog(), u"floorField"_s);
+            STOP_IF_FAILED();
+            QCOMPARE(floorField->text(), u"1"_s);
+            auto *typeField = requireChild<QComboBox>(w.dialog(), u"typeField"_s);
+            STOP_IF_FAILED();
+            QCOMPARE(typeField->currentText(), u"Combustion"_s);
+            auto *occupiedBox = requireChild<QCheckBox>(w.dialog(), u"occupiedBox"_s);
+            STOP_IF_FAILED();
+            QVERIFY(occupiedBox->isChecked());
         }
     }
 
@@ -298,7 +304,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         EditarVagaDialog *dialog = w.openDialog(0);
         QVERIFY(dialog);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
+        auto *salvar = requireChild<QPushButton>(dialog, u"salvarButton"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(salvar, Qt::LeftButton);
         QCOMPARE(w.handedOn.size(), size_t(1));
         compareSpaces(w.handedOn.front(), original);
         QTRY_VERIFY(!w.dialog());
@@ -312,14 +320,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         EditarVagaDialog *dialog = w.openDialog(0);
         QVERIFY(dialog);
-        auto *typeField = dialog->findChild<QComboBox *>(u"typeField"_s);
+        auto *typeField = requireChild<QComboBox>(dialog, u"typeField"_s);
+        STOP_IF_FAILED();
         QCOMPARE(typeField->currentIndex(), -1);
         QCOMPARE(typeField->placeholderText(), u"Andar"_s);
         QCOMPARE(typeField->count(), 3);
         QCOMPARE(typeField->itemText(0), u"Electric"_s);
         QCOMPARE(typeField->itemText(1), u"Combustion"_s);
         QCOMPARE(typeField->itemText(2), u"Pcd"_s);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
+        auto *salvar = requireChild<QPushButton>(dialog, u"salvarButton"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(salvar, Qt::LeftButton);
         QCOMPARE(w.handedOn.size(), size_t(1));
         QCOMPARE(w.handedOn.front().type(), u"electric"_s);
     }
@@ -330,19 +341,27 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         EditarVagaDialog *dialog = w.openDialog(0);
         QVERIFY(dialog);
-        auto *typeField = dialog->findChild<QComboBox *>(u"typeField"_s);
+        auto *typeField = requireChild<QComboBox>(dialog, u"typeField"_s);
+        STOP_IF_FAILED();
         // The keyboard chooses an entry as a click in the list does.
         typeField->setFocus();
         QTest::keyClick(typeField, Qt::Key_Down);
         QCOMPARE(typeField->currentText(), u"Electric"_s);
         QTest::keyClick(typeField, Qt::Key_Down);
         QCOMPARE(typeField->currentText(), u"Combustion"_s);
-        QTest::mouseClick(dialog->findChild<QWidget *>(u"ocupadaLabel"_s), Qt::LeftButton);
-        QVERIFY(dialog->findChild<QCheckBox *>(u"occupiedBox"_s)->isChecked());
-        auto *floorField = dialog->findChild<QLineEdit *>(u"floorField"_s);
+        auto *ocupadaLabel = requireChild<QWidget>(dialog, u"ocupadaLabel"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(ocupadaLabel, Qt::LeftButton);
+        auto *occupiedBox = requireChild<QCheckBox>(dialog, u"occupiedBox"_s);
+        STOP_IF_FAILED();
+        QVERIFY(occupiedBox->isChecked());
+        auto *floorField = requireChild<QLineEdit>(dialog, u"floorField"_s);
+        STOP_IF_FAILED();
         floorField->selectAll();
         QTest::keyClicks(floorField, u"-12"_s);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
+        auto *salvar = requireChild<QPushButton>(dialog, u"salvarButton"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(salvar, Qt::LeftButton);
         QCOMPARE(w.handedOn.size(), size_t(1));
         compareSpaces(
             w.handedOn.front(),
@@ -375,8 +394,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         EditarVagaDialog *dialog = w.openDialog(0);
         QVERIFY(dialog);
-        auto *box = dialog->findChild<QCheckBox *>(u"occupiedBox"_s);
-        auto *row = dialog->findChild<QWidget *>(u"occupiedRow"_s);
+        auto *box = requireChild<QCheckBox>(dialog, u"occupiedBox"_s);
+        auto *row = requireChild<QWidget>(dialog, u"occupiedRow"_s);
+        STOP_IF_FAILED();
         QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(box)->actionInterface();
         for (int flip = 1; flip <= flips; ++flip) {
             if (way == u"box")
@@ -391,7 +411,9 @@ private slots:
             QTRY_COMPARE(box->isChecked(), flip % 2 == 1 ? !occupied : occupied);
             QTRY_VERIFY(!box->isDown());
         }
-        QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
+        auto *salvar = requireChild<QPushButton>(dialog, u"salvarButton"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(salvar, Qt::LeftButton);
         QCOMPARE(w.handedOn.size(), size_t(1));
         QCOMPARE(w.handedOn.front().isOccupied(), flips % 2 == 1 ? !occupied : occupied);
     }
@@ -414,7 +436,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         EditarVagaDialog *dialog = w.openDialog(0);
         QVERIFY(dialog);
-        auto *typeField = dialog->findChild<QComboBox *>(u"typeField"_s);
+        auto *typeField = requireChild<QComboBox>(dialog, u"typeField"_s);
+        STOP_IF_FAILED();
         QAccessibleInterface *dropDown = QAccessible::queryAccessibleInterface(typeField);
         QCOMPARE(dropDown->role(), QAccessible::ComboBox);
         QCOMPARE(dropDown->childCount(), 3);
@@ -437,7 +460,9 @@ private slots:
         // A value that is no entry's text chooses nothing.
         dropDown->setText(QAccessible::Value, u"combustion"_s);
         QCOMPARE(typeField->currentText(), u"Combustion"_s);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
+        auto *salvar = requireChild<QPushButton>(dialog, u"salvarButton"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(salvar, Qt::LeftButton);
         QCOMPARE(w.handedOn.size(), size_t(1));
         QCOMPARE(w.handedOn.front().type(), u"Combustion"_s);
     }
@@ -460,7 +485,9 @@ private slots:
         QCOMPARE(w.window.findChildren<EditarVagaDialog *>().size(), 1);
         QVERIFY(QAccessible::queryAccessibleInterface(w.behind)->state().disabled);
 
-        QTest::keyClick(dialog->findChild<QLineEdit *>(u"floorField"_s), Qt::Key_Escape);
+        auto *floorField = requireChild<QLineEdit>(dialog, u"floorField"_s);
+        STOP_IF_FAILED();
+        QTest::keyClick(floorField, Qt::Key_Escape);
         QTRY_VERIFY(!w.dialog());
         behind->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(w.behindClicks, 1);
@@ -503,14 +530,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         EditarVagaDialog *dialog = w.openDialog(0);
         QVERIFY(dialog);
-        auto *floorField = dialog->findChild<QLineEdit *>(u"floorField"_s);
+        auto *floorField = requireChild<QLineEdit>(dialog, u"floorField"_s);
+        STOP_IF_FAILED();
         QCOMPARE(floorField->text(), u"42"_s);
         floorField->setFocus();
         floorField->selectAll();
         QTest::keyClick(floorField, Qt::Key_Backspace);
         typeText(floorField, text);
         QCOMPARE(floorField->text(), text);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
+        auto *salvar = requireChild<QPushButton>(dialog, u"salvarButton"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(salvar, Qt::LeftButton);
         QCOMPARE(w.handedOn.size(), size_t(1));
         QCOMPARE(w.handedOn.front().floor(), floor);
     }
@@ -530,11 +560,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         EditarVagaDialog *dialog = w.openDialog(0);
         QVERIFY(dialog);
-        auto *floorField = dialog->findChild<QLineEdit *>(u"floorField"_s);
+        auto *floorField = requireChild<QLineEdit>(dialog, u"floorField"_s);
+        STOP_IF_FAILED();
         floorField->selectAll();
         QTest::keyClicks(floorField, u"9"_s);
         if (how == u"cancelar"_s) {
-            QTest::mouseClick(dialog->findChild<QPushButton *>(u"cancelarButton"_s), Qt::LeftButton);
+            auto *cancelar = requireChild<QPushButton>(dialog, u"cancelarButton"_s);
+            STOP_IF_FAILED();
+            QTest::mouseClick(cancelar, Qt::LeftButton);
         } else if (how == u"esc"_s) {
             QTest::keyClick(floorField, Qt::Key_Escape);
         } else {
@@ -632,7 +665,9 @@ private slots:
         QObject::disconnect(w.grid, &ListaDeVagas::vagaEditada, nullptr, nullptr);
         QObject::connect(w.grid, &ListaDeVagas::vagaEditada,
                          [&received](const ParkingSpaceModel &edited) { received.push_back(edited); });
-        QTest::mouseClick(dialog->findChild<QPushButton *>(u"salvarButton"_s), Qt::LeftButton);
+        auto *salvar = requireChild<QPushButton>(dialog, u"salvarButton"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(salvar, Qt::LeftButton);
         QVERIFY(w.handedOn.empty());
         QCOMPARE(received.size(), size_t(1));
         QCOMPARE(received.front().id(), u"old"_s);
@@ -662,7 +697,9 @@ private slots:
         // A screen reader's press opens the dialog like a click.
         lastTile->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(w.dialog());
-        QCOMPARE(w.dialog()->findChild<QComboBox *>(u"typeField"_s)->currentText(), u"Pcd"_s);
+        auto *typeField = requireChild<QComboBox>(w.dialog(), u"typeField"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(typeField->currentText(), u"Pcd"_s);
     }
 
     void theKeyboardMovesBetweenTilesAndOpensOne_data()
@@ -715,8 +752,10 @@ private slots:
 
         QTest::keyClick(w.grid, Qt::Key_Return);
         QVERIFY(w.dialog());
-        QCOMPARE(w.dialog()->findChild<QLineEdit *>(u"floorField"_s)->text(), QString::number(current));
-        QTest::keyClick(w.dialog()->findChild<QLineEdit *>(u"floorField"_s), Qt::Key_Escape);
+        auto *floorField = requireChild<QLineEdit>(w.dialog(), u"floorField"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(floorField->text(), QString::number(current));
+        QTest::keyClick(floorField, Qt::Key_Escape);
         QTRY_VERIFY(!w.dialog());
         // The focus comes back to the grid, on the same tile.
         QVERIFY(w.grid->hasFocus());

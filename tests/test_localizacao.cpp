@@ -7,6 +7,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/screen_stack.h"
 
+#include "support/lookup.h"
 #include "support/management_screen.h"
 #include "support/screen_controls.h"
 #include "support/typing.h"
@@ -77,11 +78,18 @@ private slots:
         QVERIFY(client.open());
         LocalizacaoCadastro *form = client.form;
 
-        QCOMPARE(form->findChild<AppBarPersonalizado *>()->titulo(), u"Cadastro de Localizaçâo"_s);
-        QCOMPARE(form->findChild<QLabel *>(u"heading"_s)->text(), u"Localização"_s);
-        QCOMPARE(form->findChild<QFrame *>(u"localizacaoPanel"_s)->size(), QSize(350, 500));
+        auto *appBar = requireChild<AppBarPersonalizado>(form);
+        STOP_IF_FAILED();
+        QCOMPARE(appBar->titulo(), u"Cadastro de Localizaçâo"_s);
+        auto *heading = requireChild<QLabel>(form, u"heading"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(heading->text(), u"Localização"_s);
+        auto *panel = requireChild<QFrame>(form, u"localizacaoPanel"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(panel->size(), QSize(350, 500));
         // In a window larger than the panel nothing scrolls.
-        auto *scroll = form->findChild<QScrollArea *>();
+        auto *scroll = requireChild<QScrollArea>(form);
+        STOP_IF_FAILED();
         QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
         int previousBottom = 0;
@@ -97,16 +105,16 @@ private slots:
             QCOMPARE(box->size(), QSize(i < 2 ? 150 : 315, 50));
             // The two short boxes share a row; the four long ones stand one under the other.
             const QRect inPanel(box->mapTo(form, QPoint(0, 0)), box->size());
-            if (i == 1)
-                QCOMPARE(inPanel.top(), client.form->findChild<QLineEdit *>(formFields[0].first)
-                                            ->parentWidget()
-                                            ->mapTo(form, QPoint(0, 0))
-                                            .y());
-            else if (i > 1)
+            if (i == 1) {
+                const QLineEdit *first = requireChild<QLineEdit>(client.form, formFields[0].first);
+                STOP_IF_FAILED();
+                QCOMPARE(inPanel.top(), first->parentWidget()->mapTo(form, QPoint(0, 0)).y());
+            } else if (i > 1)
                 QVERIFY2(inPanel.top() >= previousBottom, qPrintable(name));
             previousBottom = inPanel.bottom();
         }
-        auto *cadastrar = form->findChild<QPushButton *>(u"cadastrar"_s);
+        auto *cadastrar = requireChild<QPushButton>(form, u"cadastrar"_s);
+        STOP_IF_FAILED();
         QCOMPARE(cadastrar->text(), u"Cadastrar"_s);
         QCOMPARE(cadastrar->width(), 315);
         QVERIFY(cadastrar->mapTo(form, QPoint(0, 0)).y() > previousBottom);
@@ -127,12 +135,17 @@ private slots:
         FormClient client;
         QVERIFY(client.open());
         for (qsizetype i = 0; i < formFields.size(); ++i) {
-            if (!typed[i].isEmpty())
-                typeText(client.field(formFields[i].first), typed[i]);
+            if (typed[i].isEmpty())
+                continue;
+            QLineEdit *input = client.field(formFields[i].first);
+            STOP_IF_FAILED();
+            typeText(input, typed[i]);
         }
         const int stackedBefore = client.stack()->count();
 
-        QTest::mouseClick(client.form->findChild<QPushButton *>(u"cadastrar"_s), Qt::LeftButton);
+        auto *cadastrar = requireChild<QPushButton>(client.form, u"cadastrar"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(cadastrar, Qt::LeftButton);
 
         QCOMPARE(client.stack()->count(), stackedBefore + 1);
         auto *management = qobject_cast<GerenciamentoDeReserva *>(client.stack()->top());
@@ -140,6 +153,7 @@ private slots:
         QVERIFY(!client.form->isVisible());
         // The new screen loads the backend's own locations, and that load is the only request.
         QComboBox *locations = locationField(management);
+        STOP_IF_FAILED();
         const int known = int(client.backend.locations().size());
         QTRY_COMPARE(locations->count(), known);
         for (int i = 0; i < known; ++i)
@@ -153,8 +167,11 @@ private slots:
         }
         QCOMPARE(client.app->frame()->messageBar()->currentText(), QString());
         // The form stays below with what was typed.
-        for (qsizetype i = 0; i < formFields.size(); ++i)
-            QCOMPARE(client.field(formFields[i].first)->text(), typed[i]);
+        for (qsizetype i = 0; i < formFields.size(); ++i) {
+            const QLineEdit *input = client.field(formFields[i].first);
+            STOP_IF_FAILED();
+            QCOMPARE(input->text(), typed[i]);
+        }
     }
 };
 

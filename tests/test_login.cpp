@@ -155,6 +155,7 @@ private slots:
         auto app = client.open();
         QVERIFY(app);
         LoginScreen login(topScreen<Login>(app->frame()));
+        QVERIFY(login.complete());
 
         login.type(u"gestor@ulovant.com.br"_s, u"errada"_s);
         login.clickLogin();
@@ -175,6 +176,7 @@ private slots:
         auto app = client.open();
         QVERIFY(app);
         LoginScreen login(topScreen<Login>(app->frame()));
+        QVERIFY(login.complete());
         QVERIFY(login.showsLabel());
         QCOMPARE(login.senha->echoMode(), QLineEdit::Password);
         QCOMPARE(login.eye->accessibleName(), u"Mostrar senha"_s);
@@ -209,6 +211,7 @@ private slots:
         auto app = client.open();
         QVERIFY(app);
         LoginScreen login(topScreen<Login>(app->frame()));
+        QVERIFY(login.complete());
 
         login.type(u"primeiro@ulovant.com.br"_s, u"um"_s);
         login.clickLogin();
@@ -246,6 +249,7 @@ private slots:
         auto app = client.open();
         QVERIFY(app);
         LoginScreen login(topScreen<Login>(app->frame()));
+        QVERIFY(login.complete());
         login.clickLogin();
         QTRY_COMPARE(client.relay->heldCount(), 1);
         client.relay->drop();
@@ -269,9 +273,11 @@ private slots:
         auto app = client.open();
         QVERIFY(app);
         LoginScreen login(topScreen<Login>(app->frame()));
+        QVERIFY(login.complete());
         login.type(u"gestor@ulovant.com.br"_s, u"ulovant123"_s);
 
-        auto *box = login.screen->findChild<QLineEdit *>(field);
+        auto *box = requireChild<QLineEdit>(login.screen, field);
+        STOP_IF_FAILED();
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Return);
         QTest::keyClick(box, Qt::Key_Enter);
@@ -292,6 +298,7 @@ private slots:
         QVERIFY(app);
         auto *screen = topScreen<Login>(app->frame());
         LoginScreen login(screen);
+        QVERIFY(login.complete());
         QCOMPARE(login.email->placeholderText(), u"E-mail"_s);
         QCOMPARE(login.senha->placeholderText(), u"Senha"_s);
         QCOMPARE(login.email->echoMode(), QLineEdit::Normal);
@@ -300,19 +307,22 @@ private slots:
         QVERIFY(emailBox);
         QCOMPARE(emailBox->width(), 350);
 
-        const auto *logo = screen->findChild<QLabel *>(u"logo"_s);
-        const auto *wordmark = screen->findChild<QLabel *>(u"wordmark"_s);
+        const auto *logo = requireChild<QLabel>(screen, u"logo"_s);
+        const auto *wordmark = requireChild<QLabel>(screen, u"wordmark"_s);
+        STOP_IF_FAILED();
         QCOMPARE(logo->pixmap().size(), QSize(400, 400));
         QCOMPARE(wordmark->pixmap().size(), QSize(400, 200));
 
         // Two panes of equal width, the brand pane on the left.
-        const auto *brand = screen->findChild<QWidget *>(u"brandPane"_s);
-        const auto *form = screen->findChild<QWidget *>(u"formPane"_s);
+        const auto *brand = requireChild<QWidget>(screen, u"brandPane"_s);
+        const auto *form = requireChild<QWidget>(screen, u"formPane"_s);
+        STOP_IF_FAILED();
         QCOMPARE(brand->width(), form->width());
         QCOMPARE(brand->x(), 0);
         QCOMPARE(screen->grab().toImage().pixelColor(5, 5), QColor::fromRgb(0xF3F9F8));
 
-        const auto *slogan = screen->findChild<QLabel *>(u"slogan"_s);
+        const auto *slogan = requireChild<QLabel>(screen, u"slogan"_s);
+        STOP_IF_FAILED();
         QTextDocument doc;
         doc.setHtml(slogan->text());
         QCOMPARE(doc.toPlainText(), u"Reserve, Conserve, Descubra\nSua Vaga, Sua Pegada, Sua\nUloVant"_s);

@@ -186,7 +186,9 @@ private slots:
         QVERIFY(screen.cards().isEmpty());
         QCOMPARE(screen.counter(), u"Você possui 0 prêmios adicionados"_s);
         QCOMPARE(screen.fieldTexts(), QStringList(5, QString()));
-        QCOMPARE(screen.home->findChild<AppBarPersonalizado *>()->titulo(), u"Gerencimaneto de premios"_s);
+        auto *appBar = requireChild<AppBarPersonalizado>(screen.home);
+        STOP_IF_FAILED();
+        QCOMPARE(appBar->titulo(), u"Gerencimaneto de premios"_s);
     }
 
     void addRefusesAnEmptyField_data()
@@ -263,7 +265,8 @@ private slots:
         PrizeScreen screen;
         for (int i = 0; i < 12; ++i)
             screen.add(entry(QString::number(i)));
-        auto *scroll = screen.home->findChild<QScrollArea *>(u"premiosScroll"_s);
+        auto *scroll = requireChild<QScrollArea>(screen.home, u"premiosScroll"_s);
+        STOP_IF_FAILED();
         QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
         for (PrizeCard *card : screen.cards()) {
             int scrollAreas = 0;
@@ -271,7 +274,8 @@ private slots:
                 scrollAreas += qobject_cast<QAbstractScrollArea *>(w) ? 1 : 0;
             QCOMPARE(scrollAreas, 1);
         }
-        auto *limpar = screen.home->findChild<QPushButton *>(u"limparTudo"_s);
+        auto *limpar = requireChild<QPushButton>(screen.home, u"limparTudo"_s);
+        STOP_IF_FAILED();
         const auto shown = [&] {
             return scroll->viewport()->rect().contains(
                 QRect(limpar->mapTo(scroll->viewport(), QPoint(0, 0)), limpar->size()));
@@ -280,7 +284,9 @@ private slots:
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QVERIFY(shown());
         // The fields went up with the list.
-        QVERIFY(screen.field(u"nomeField"_s)->mapTo(scroll->viewport(), QPoint(0, 0)).y() < 0);
+        auto *nome = screen.field(u"nomeField"_s);
+        STOP_IF_FAILED();
+        QVERIFY(nome->mapTo(scroll->viewport(), QPoint(0, 0)).y() < 0);
     }
 
     void deleteRemovesThePressedCard_data()
@@ -310,7 +316,9 @@ private slots:
             expected << cardText(entry(nome));
         QCOMPARE(screen.cardTexts(), expected);
         QCOMPARE(screen.counter(), u"Você possui %1 prêmios adicionados"_s.arg(left.size()));
-        QCOMPARE(screen.field(u"nomeField"_s)->text(), u"digitando"_s);
+        auto *nome = screen.field(u"nomeField"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(nome->text(), u"digitando"_s);
     }
 
     void clearAll_data()
@@ -398,7 +406,9 @@ private slots:
         QCOMPARE(drawn == errorIconImage(), !shown);
         // The rest of the card stays as it is, whatever became of the picture.
         QCOMPARE(screen.cardTexts(), QStringList{u"Caneca|Quantidade: 1|Valor: 2|Validade: 3"_s});
-        QTRY_VERIFY(card->findChild<QToolButton *>(u"excluirProduto"_s)->isVisible());
+        auto *excluir = requireChild<QToolButton>(card, u"excluirProduto"_s);
+        STOP_IF_FAILED();
+        QTRY_VERIFY(excluir->isVisible());
         QCOMPARE(screen.messageBar()->currentText(), QString());
 
         const auto requests = backend.requests();

@@ -10,6 +10,7 @@
 #include "widgets/spinner.h"
 
 #include "scripted_backend.h"
+#include "support/lookup.h"
 #include "support/connect_proxy.h"
 #include "support/memory_store.h"
 #include "support/paint_counter.h"
@@ -180,12 +181,16 @@ private slots:
         QVERIFY(app);
         Login *login = topScreen<Login>(app->frame());
         QVERIFY(login);
-        QTest::keyClicks(field(login, u"emailField"_s), u"gestor@ulovant.com.br"_s);
-        QTest::keyClicks(field(login, u"senhaField"_s), u"ulovant123"_s);
+        auto *emailField = field(login, u"emailField"_s);
+        STOP_IF_FAILED();
+        QTest::keyClicks(emailField, u"gestor@ulovant.com.br"_s);
+        auto *senhaField = field(login, u"senhaField"_s);
+        STOP_IF_FAILED();
+        QTest::keyClicks(senhaField, u"ulovant123"_s);
         clickButton(login, u"loginButton"_s);
 
         QTRY_VERIFY_WITH_TIMEOUT(SlowProxyLookup::asked == 1, 15000);
-        auto *spinner = login->findChild<Spinner *>(u"loginSpinner"_s);
+        auto *spinner = requireChild<Spinner>(login, u"loginSpinner"_s);
         QVERIFY(spinner && spinner->isVisible());
         PaintCounter paints(spinner);
         QTRY_VERIFY(paints.paints() >= 5);

@@ -189,19 +189,25 @@ private slots:
         QCOMPARE(outer->count(), 1);
         auto *login1 = qobject_cast<Login *>(outer->top());
         QVERIFY(login1);
-        typeText(field(login1, u"emailField"_s), u"primeiro@ulovant.com.br"_s);
+        QLineEdit *email1 = field(login1, u"emailField"_s);
+        STOP_IF_FAILED();
+        typeText(email1, u"primeiro@ulovant.com.br"_s);
 
         auto before = screensOn(outer);
         clickLink(login1, u"cadastroLink"_s);
         auto *cadastro1 = pushedOnto<Cadastro>(outer, before);
         QVERIFY(cadastro1);
-        typeText(field(cadastro1, u"nomeField"_s), u"Ana"_s);
+        QLineEdit *nome1 = field(cadastro1, u"nomeField"_s);
+        STOP_IF_FAILED();
+        typeText(nome1, u"Ana"_s);
 
         before = screensOn(outer);
         clickLink(cadastro1, u"loginLink"_s);
         auto *login2 = pushedOnto<Login>(outer, before);
         QVERIFY(login2);
-        QCOMPARE(field(login2, u"emailField"_s)->text(), QString());
+        const QLineEdit *email2 = field(login2, u"emailField"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(email2->text(), QString());
 
         before = screensOn(outer);
         clickLink(login2, u"cadastroLink"_s);
@@ -219,11 +225,13 @@ private slots:
         QVERIFY(chooseMenuEntry(localizacao, u"Genrenciamento de Reservas"_s));
         auto *management = pushedOnto<GerenciamentoDeReserva>(outer, before);
         QVERIFY(management);
-        QCOMPARE(locationField(management)->count(), 0);
+        const QComboBox *locations = locationField(management);
+        STOP_IF_FAILED();
+        QCOMPARE(locations->count(), 0);
 
         // The screens below kept what was typed into them.
-        QCOMPARE(field(login1, u"emailField"_s)->text(), u"primeiro@ulovant.com.br"_s);
-        QCOMPARE(field(cadastro1, u"nomeField"_s)->text(), u"Ana"_s);
+        QCOMPARE(email1->text(), u"primeiro@ulovant.com.br"_s);
+        QCOMPARE(nome1->text(), u"Ana"_s);
     }
 
     // Every move among the administration screens, on the outer stack and on nested ones.
@@ -233,8 +241,12 @@ private slots:
         QVERIFY(window.open());
         ScreenStack *outer = window.outer();
         auto *login = qobject_cast<Login *>(outer->top());
-        typeText(field(login, u"emailField"_s), QString::fromLatin1(DemoBackend::demoEmail));
-        typeText(field(login, u"senhaField"_s), QString::fromLatin1(DemoBackend::demoPassword));
+        QVERIFY(login);
+        QLineEdit *email = field(login, u"emailField"_s);
+        QLineEdit *senha = field(login, u"senhaField"_s);
+        STOP_IF_FAILED();
+        typeText(email, QString::fromLatin1(DemoBackend::demoEmail));
+        typeText(senha, QString::fromLatin1(DemoBackend::demoPassword));
 
         // Login -> GerenciamentoDeReserva, once the login has succeeded.
         auto before = screensOn(outer);
@@ -249,15 +261,19 @@ private slots:
         QVERIFY(chooseMenuEntry(management1, u"Localizacao Cadastro"_s));
         auto *localizacao1 = pushedOnto<LocalizacaoCadastro>(outer, before);
         QVERIFY(localizacao1);
-        typeText(field(localizacao1, u"nomeLocalizacaoField"_s), u"Pátio Central"_s);
+        QLineEdit *nomeLocalizacao1 = field(localizacao1, u"nomeLocalizacaoField"_s);
+        STOP_IF_FAILED();
+        typeText(nomeLocalizacao1, u"Pátio Central"_s);
 
         // LocalizacaoCadastro "Cadastrar" -> a new GerenciamentoDeReserva, loading afresh.
         before = screensOn(outer);
         clickButton(localizacao1, u"cadastrar"_s);
         auto *management2 = pushedOnto<GerenciamentoDeReserva>(outer, before);
         QVERIFY(management2);
-        QTRY_VERIFY(locationField(management2)->count() > 0);
-        QCOMPARE(locationField(management2)->currentIndex(), -1);
+        const QComboBox *locations2 = locationField(management2);
+        STOP_IF_FAILED();
+        QTRY_VERIFY(locations2->count() > 0);
+        QCOMPARE(locations2->currentIndex(), -1);
 
         // GerenciamentoDeReserva -> GerenciamentoDePremios, whose nested stack starts with the prize screen.
         before = screensOn(outer);
@@ -272,8 +288,11 @@ private slots:
         const QStringList prize{u"Caneca"_s, u"3"_s, u"R$ 20"_s, u"2030"_s, u"nao-e-endereco"_s};
         const QStringList prizeFields{u"nomeField"_s, u"quantidadeField"_s, u"valorField"_s, u"validadeField"_s,
                                       u"imagemField"_s};
-        for (int i = 0; i < prize.size(); ++i)
-            typeText(field(home1, prizeFields[i]), prize[i]);
+        for (int i = 0; i < prize.size(); ++i) {
+            QLineEdit *input = field(home1, prizeFields[i]);
+            STOP_IF_FAILED();
+            typeText(input, prize[i]);
+        }
         clickButton(home1, u"adicionarProduto"_s);
         QCOMPARE(home1->findChildren<PrizeCard *>().size(), 1);
 
@@ -285,10 +304,13 @@ private slots:
         QVERIFY(management3);
         QCOMPARE(screensOn(outer), outerBefore);
         QVERIFY(chooseLocation(management3, 0));
-        QCOMPARE(locationField(management1)->currentIndex(), 1);
+        const QComboBox *locations1 = locationField(management1);
+        STOP_IF_FAILED();
+        QCOMPARE(locations1->currentIndex(), 1);
 
         // The grid's dialog opened from the nested stack lies over the whole window.
         ListaDeVagas *lista = grid(management3);
+        STOP_IF_FAILED();
         const QString tileBefore = lista->tileAccessibleName(0);
         const QRect cell = lista->tileRect(0);
         QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, QPoint(cell.center().x(), cell.top() + 40));
@@ -297,7 +319,9 @@ private slots:
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->window(), window.app.get());
         QCOMPARE(QRect(dialog->mapTo(window.app.get(), QPoint(0, 0)), dialog->size()), window.app->rect());
-        QTest::mouseClick(dialog->findChild<QCheckBox *>(u"occupiedBox"_s), Qt::LeftButton);
+        auto *occupied = requireChild<QCheckBox>(dialog, u"occupiedBox"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(occupied, Qt::LeftButton);
         clickButton(dialog, u"salvarButton"_s);
         QTRY_VERIFY(!window.dialog());
         const QString tileEdited = lista->tileAccessibleName(0);
@@ -321,31 +345,40 @@ private slots:
         auto *home2 = qobject_cast<HomeGerenciamentoDePremios *>(nested2->top());
         QVERIFY(home2);
         QVERIFY(home2->findChildren<PrizeCard *>().isEmpty());
-        QCOMPARE(home2->findChild<QLabel *>(u"contador"_s)->text(), u"Você possui 0 prêmios adicionados"_s);
+        const QLabel *contador2 = requireChild<QLabel>(home2, u"contador"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(contador2->text(), u"Você possui 0 prêmios adicionados"_s);
 
         // Prize screen -> LocalizacaoCadastro -> GerenciamentoDeReserva, on the deeper stack.
         before = screensOn(nested2);
         QVERIFY(chooseMenuEntry(home2, u"Localizacao Cadastro"_s));
         auto *localizacao3 = pushedOnto<LocalizacaoCadastro>(nested2, before);
         QVERIFY(localizacao3);
-        QCOMPARE(field(localizacao3, u"nomeLocalizacaoField"_s)->text(), QString());
+        const QLineEdit *nomeLocalizacao3 = field(localizacao3, u"nomeLocalizacaoField"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(nomeLocalizacao3->text(), QString());
 
         before = screensOn(nested2);
         QVERIFY(chooseMenuEntry(localizacao3, u"Genrenciamento de Reservas"_s));
         auto *management4 = pushedOnto<GerenciamentoDeReserva>(nested2, before);
         QVERIFY(management4);
-        QTRY_VERIFY(locationField(management4)->count() > 0);
-        QCOMPARE(locationField(management4)->currentIndex(), -1);
+        const QComboBox *locations4 = locationField(management4);
+        STOP_IF_FAILED();
+        QTRY_VERIFY(locations4->count() > 0);
+        QCOMPARE(locations4->currentIndex(), -1);
         QCOMPARE(nested1->top(), premios2);
         QCOMPARE(screensOn(outer), outerBefore);
 
         // Every screen below kept its state.
-        QCOMPARE(locationField(management1)->currentIndex(), 1);
-        QCOMPARE(field(localizacao1, u"nomeLocalizacaoField"_s)->text(), u"Pátio Central"_s);
+        const QLabel *contador1 = requireChild<QLabel>(home1, u"contador"_s);
+        const QComboBox *locations3 = locationField(management3);
+        STOP_IF_FAILED();
+        QCOMPARE(locations1->currentIndex(), 1);
+        QCOMPARE(nomeLocalizacao1->text(), u"Pátio Central"_s);
         QCOMPARE(home1->findChildren<PrizeCard *>().size(), 1);
-        QCOMPARE(home1->findChild<QLabel *>(u"contador"_s)->text(), u"Você possui 1 prêmios adicionados"_s);
-        QCOMPARE(locationField(management3)->currentIndex(), 0);
-        QCOMPARE(grid(management3)->tileAccessibleName(0), tileEdited);
+        QCOMPARE(contador1->text(), u"Você possui 1 prêmios adicionados"_s);
+        QCOMPARE(locations3->currentIndex(), 0);
+        QCOMPARE(lista->tileAccessibleName(0), tileEdited);
         QVERIFY(!management3->isVisible());
         QVERIFY(management4->isVisible());
         // Only the loads of the four management screens and the login reached the backend.
@@ -369,21 +402,27 @@ private slots:
             QVERIFY2(login.contains(control), qPrintable(control.second));
 
         auto *screen = qobject_cast<Login *>(window.outer()->top());
-        field(screen, u"emailField"_s)->setText(QString::fromLatin1(DemoBackend::demoEmail));
-        field(screen, u"senhaField"_s)->setText(QString::fromLatin1(DemoBackend::demoPassword));
+        QVERIFY(screen);
+        QLineEdit *email = field(screen, u"emailField"_s);
+        QLineEdit *senha = field(screen, u"senhaField"_s);
+        STOP_IF_FAILED();
+        email->setText(QString::fromLatin1(DemoBackend::demoEmail));
+        senha->setText(QString::fromLatin1(DemoBackend::demoPassword));
         clickButton(screen, u"loginButton"_s);
         QTRY_VERIFY(qobject_cast<GerenciamentoDeReserva *>(window.outer()->top()));
         auto *management = qobject_cast<GerenciamentoDeReserva *>(window.outer()->top());
         QVERIFY(chooseLocation(management, 0));
         const QList<Element> chosen = sr::tree(window.app.get());
         QVERIFY(chosen.contains(Element{QAccessible::ComboBox, u"Localização"_s}));
-        const QString firstTile = grid(management)->tileAccessibleName(0);
+        ListaDeVagas *lista = grid(management);
+        STOP_IF_FAILED();
+        const QString firstTile = lista->tileAccessibleName(0);
         QVERIFY(firstTile.startsWith(u"A1, "_s));
         // Once: each sibling leads on to the next one.
         QCOMPARE(chosen.count(Element{QAccessible::Button, firstTile}), 1);
         QVERIFY(!chosen.contains(Element{QAccessible::Button, u"Salvar"_s}));
 
-        grid(management)->openTile(0);
+        lista->openTile(0);
         QVERIFY(window.dialog());
         const QList<Element> dialog = sr::tree(window.app.get());
         for (const Element &control :
@@ -415,21 +454,24 @@ private slots:
         // The login screen: its link line, then the account form's link back to a new login.
         auto *login1 = qobject_cast<Login *>(outer->top());
         auto before = screensOn(outer);
-        QVERIFY(sr::press(login1->findChild<LinkLine *>(u"cadastroLink"_s)));
+        QVERIFY(sr::press(requireChild<LinkLine>(login1, u"cadastroLink"_s)));
         QTRY_VERIFY(pushedOnto<Cadastro>(outer, before));
         auto *cadastro = qobject_cast<Cadastro *>(outer->top());
-        sr::setText(field(cadastro, u"nomeField"_s), u"Ana"_s);
-        QCOMPARE(field(cadastro, u"nomeField"_s)->text(), u"Ana"_s);
+        QLineEdit *nome = field(cadastro, u"nomeField"_s);
+        STOP_IF_FAILED();
+        sr::setText(nome, u"Ana"_s);
+        QCOMPARE(nome->text(), u"Ana"_s);
         before = screensOn(outer);
-        QVERIFY(sr::press(cadastro->findChild<LinkLine *>(u"loginLink"_s)));
+        QVERIFY(sr::press(requireChild<LinkLine>(cadastro, u"loginLink"_s)));
         QTRY_VERIFY(pushedOnto<Login>(outer, before));
         auto *login = qobject_cast<Login *>(outer->top());
 
         // A refused login is heard, word for word as the bar shows it.
         QLineEdit *senha = field(login, u"senhaField"_s);
+        STOP_IF_FAILED();
         sr::setText(field(login, u"emailField"_s), QString::fromLatin1(DemoBackend::demoEmail));
         sr::setText(senha, u"senha errada"_s);
-        QVERIFY(sr::press(login->findChild<QPushButton *>(u"loginButton"_s)));
+        QVERIFY(sr::press(requireChild<QPushButton>(login, u"loginButton"_s)));
         QTRY_COMPARE(barShown.count(), 1);
         QVERIFY(shownSoFar().constFirst().startsWith(u"Erro no login: "_s));
         QCOMPARE(told.valueChangesOf("MessageBar"), shownSoFar());
@@ -437,16 +479,18 @@ private slots:
         // The eye shows the password and hides it again; the login signs in.
         sr::setText(senha, QString::fromLatin1(DemoBackend::demoPassword));
         QCOMPARE(senha->echoMode(), QLineEdit::Password);
-        QVERIFY(sr::press(login->findChild<QToolButton *>(u"eyeButton"_s)));
+        QVERIFY(sr::press(requireChild<QToolButton>(login, u"eyeButton"_s)));
         QTRY_COMPARE(senha->echoMode(), QLineEdit::Normal);
         before = screensOn(outer);
-        QVERIFY(sr::press(login->findChild<QPushButton *>(u"loginButton"_s)));
+        QVERIFY(sr::press(requireChild<QPushButton>(login, u"loginButton"_s)));
         QTRY_VERIFY(pushedOnto<GerenciamentoDeReserva>(outer, before));
         auto *management = qobject_cast<GerenciamentoDeReserva *>(outer->top());
 
         // Choosing a location in any of the ways a screen reader has loads it, also when it is the
         // location already chosen.
         QComboBox *locations = locationField(management);
+        ListaDeVagas *lista = grid(management);
+        STOP_IF_FAILED();
         QTRY_VERIFY(locations->count() > 1);
         const QString first = locations->itemText(0), second = locations->itemText(1);
         struct Choice {
@@ -467,28 +511,37 @@ private slots:
             const int loads = window.backend.requestCount(DemoEndpoint::LocationList);
             QVERIFY(choice.choose());
             QCOMPARE(locations->currentText(), choice.location);
-            QCOMPARE(sr::of(locations)->text(QAccessible::Value), choice.location);
+            const QAccessibleInterface *dropDown = sr::of(locations);
+            STOP_IF_FAILED();
+            QCOMPARE(dropDown->text(QAccessible::Value), choice.location);
             QTRY_COMPARE(window.backend.requestCount(DemoEndpoint::LocationList), loads + 1);
-            QTRY_VERIFY(grid(management)->isVisible());
+            QTRY_VERIFY(lista->isVisible());
         }
 
         // Tab from the drop-down into the grid: the first tile is the focused element, and is
         // told so by its name.
-        ListaDeVagas *lista = grid(management);
         locations->setFocus(Qt::TabFocusReason);
         QTest::keyClick(locations, Qt::Key_Tab);
         QVERIFY(lista->hasFocus());
         QTRY_COMPARE(told.focusNames().constLast(), lista->tileAccessibleName(0));
-        QCOMPARE(sr::of(window.app.get())->focusChild()->text(QAccessible::Name), lista->tileAccessibleName(0));
+        QAccessibleInterface *windowElement = sr::of(window.app.get());
+        STOP_IF_FAILED();
+        const QAccessibleInterface *focused = windowElement->focusChild();
+        QVERIFY(focused);
+        QCOMPARE(focused->text(QAccessible::Name), lista->tileAccessibleName(0));
 
         // A tile's press opens its dialog; behind it nothing can be pressed, chosen or opened.
-        QAccessibleInterface *tile = sr::of(lista)->child(0);
+        QAccessibleInterface *tiles = sr::of(lista);
+        STOP_IF_FAILED();
+        QAccessibleInterface *tile = tiles->child(0);
+        QVERIFY(tile);
         const QString tileBefore = tile->text(QAccessible::Name);
         QVERIFY(sr::act(tile, QAccessibleActionInterface::pressAction()));
         EditarVagaDialog *dialog = window.dialog();
         QVERIFY(dialog);
-        auto *salvarAlteracoes = management->findChild<QPushButton *>(u"salvarAlteracoesButton"_s);
+        auto *salvarAlteracoes = requireChild<QPushButton>(management, u"salvarAlteracoesButton"_s);
         QToolButton *button = menuButton(management);
+        STOP_IF_FAILED();
         const int loads = window.backend.requestCount(DemoEndpoint::LocationList);
         QVERIFY(sr::press(salvarAlteracoes));
         QVERIFY(sr::press(button));
@@ -505,17 +558,18 @@ private slots:
 
         // In the dialog: a type, a floor and the occupancy, then "Salvar".
         const QString type = u"Combustion"_s;
-        auto *typeField = dialog->findChild<QComboBox *>(u"typeField"_s);
+        auto *typeField = requireChild<QComboBox>(dialog, u"typeField"_s);
+        auto *occupied = requireChild<QCheckBox>(dialog, u"occupiedBox"_s);
+        STOP_IF_FAILED();
         QVERIFY(sr::act(sr::entry(typeField, type), QAccessibleActionInterface::pressAction()));
         QCOMPARE(typeField->currentText(), type);
-        sr::setText(dialog->findChild<QLineEdit *>(u"floorField"_s), u"-3"_s);
-        auto *occupied = dialog->findChild<QCheckBox *>(u"occupiedBox"_s);
+        sr::setText(requireChild<QLineEdit>(dialog, u"floorField"_s), u"-3"_s);
         const bool wasOccupied = occupied->isChecked();
         QVERIFY(sr::act(sr::of(occupied), QAccessibleActionInterface::toggleAction()));
         QCOMPARE(occupied->isChecked(), !wasOccupied);
-        QVERIFY(sr::press(dialog->findChild<QPushButton *>(u"salvarButton"_s)));
+        QVERIFY(sr::press(requireChild<QPushButton>(dialog, u"salvarButton"_s)));
         QTRY_VERIFY(!window.dialog());
-        QVERIFY(sr::of(lista)->child(0)->text(QAccessible::Name) != tileBefore);
+        QVERIFY(tiles->child(0)->text(QAccessible::Name) != tileBefore);
 
         // "Salvar Alterações" sends what the dialog handed on, and nothing else was sent before.
         QCOMPARE(window.backend.requestCount(DemoEndpoint::ParkingSpaceUpdate), 0);
@@ -537,6 +591,7 @@ private slots:
         // The menu button is heard collapsed, then expanded once pressed, with the focus on the
         // first entry; Tab stays in the menu; Esc closes it and the focus is back on the button.
         QAccessibleInterface *menuItem = sr::of(menuButton(management));
+        STOP_IF_FAILED();
         QVERIFY(menuItem->state().expandable && !menuItem->state().expanded);
         QVERIFY(sr::press(menuButton(management)));
         QVERIFY(waitForOpenMenu(management));
@@ -557,30 +612,34 @@ private slots:
         before = screensOn(outer);
         QVERIFY(sr::chooseMenuEntry(management, u"Genreciamento de Premios"_s));
         QTRY_VERIFY(pushedOnto<GerenciamentoDePremios>(outer, before));
-        auto *home = qobject_cast<GerenciamentoDePremios *>(outer->top())->frame()->stack()->top();
+        auto *premios = qobject_cast<GerenciamentoDePremios *>(outer->top());
+        QVERIFY(premios);
+        QWidget *home = premios->frame()->stack()->top();
         const QStringList prizeFields{u"nomeField"_s, u"quantidadeField"_s, u"valorField"_s, u"validadeField"_s,
                                       u"imagemField"_s};
         for (int round = 0; round < 2; ++round) {
             for (const QString &name : prizeFields)
                 sr::setText(field(home, name), u"x"_s);
-            QVERIFY(sr::press(home->findChild<QPushButton *>(u"adicionarProduto"_s)));
+            QVERIFY(sr::press(requireChild<QPushButton>(home, u"adicionarProduto"_s)));
             QTRY_COMPARE(home->findChildren<PrizeCard *>().size(), round + 1);
         }
-        QVERIFY(sr::press(home->findChildren<PrizeCard *>().first()->findChild<QToolButton *>(u"excluirProduto"_s)));
+        QVERIFY(sr::press(requireChild<QToolButton>(requireChild<PrizeCard>(home), u"excluirProduto"_s)));
         QTRY_COMPARE(home->findChildren<PrizeCard *>().size(), 1);
         sr::setText(field(home, u"nomeField"_s), u"y"_s);
-        QVERIFY(sr::press(home->findChild<QPushButton *>(u"limparTudo"_s)));
+        QVERIFY(sr::press(requireChild<QPushButton>(home, u"limparTudo"_s)));
         QTRY_COMPARE(home->findChildren<PrizeCard *>().size(), 0);
-        QCOMPARE(field(home, u"nomeField"_s)->text(), QString());
+        const QLineEdit *nome2 = field(home, u"nomeField"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(nome2->text(), QString());
 
         // The location form and its "Cadastrar", from the prize screen's menu.
-        ScreenStack *nested = qobject_cast<GerenciamentoDePremios *>(outer->top())->frame()->stack();
+        ScreenStack *nested = premios->frame()->stack();
         before = screensOn(nested);
         QVERIFY(sr::chooseMenuEntry(qobject_cast<AdminScreen *>(home), u"Localizacao Cadastro"_s));
         QTRY_VERIFY(pushedOnto<LocalizacaoCadastro>(nested, before));
         auto *localizacao = qobject_cast<LocalizacaoCadastro *>(nested->top());
         before = screensOn(nested);
-        QVERIFY(sr::press(localizacao->findChild<QPushButton *>(u"cadastrar"_s)));
+        QVERIFY(sr::press(requireChild<QPushButton>(localizacao, u"cadastrar"_s)));
         QTRY_VERIFY(pushedOnto<GerenciamentoDeReserva>(nested, before));
     }
 };

@@ -6,6 +6,7 @@
 #include "widgets/assets.h"
 #include "widgets/first_window.h"
 
+#include "support/lookup.h"
 #include "support/stdout_capture.h"
 #include "support/ui_client.h"
 
@@ -162,7 +163,9 @@ private slots:
         const QMargins frame = app.windowHandle()->frameMargins();
         const QSize room = available.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
         QCOMPARE(app.size(), firstWindowPreferredSize.boundedTo(room));
-        QVERIFY(topScreen<Login>(app.frame())->isVisible());
+        auto *login = topScreen<Login>(app.frame());
+        STOP_IF_FAILED();
+        QVERIFY(login->isVisible());
     }
 
     void imagesAtTheirAssetPaths_data()

@@ -119,14 +119,15 @@ private slots:
     {
         AppFrame frame;
         QVERIFY(showWith(frame, new QWidget, QSize(800, 600)));
-        MessageBar *bar = frame.findChild<MessageBar *>(u"messageBar"_s);
+        MessageBar *bar = requireChild<MessageBar>(&frame, u"messageBar"_s);
         QVERIFY(bar);
         QVERIFY(!bar->isVisible());
 
         frame.showMessage(u"primeira"_s);
         frame.showMessage(u"segunda"_s);
         QVERIFY(bar->isVisible());
-        const auto *text = bar->findChild<QLabel *>(u"messageBarText"_s);
+        const auto *text = requireChild<QLabel>(bar, u"messageBarText"_s);
+        STOP_IF_FAILED();
         QCOMPARE(text->text(), u"primeira"_s);
         QCOMPARE(bar->waitingCount(), 1);
         // The bar lies over the bottom edge of the frame, across its width.
@@ -209,10 +210,13 @@ private slots:
 
         AppFrame frame;
         QVERIFY(showWith(frame, new QWidget, QSize(800, 600)));
-        MessageBar *bar = frame.findChild<MessageBar *>(u"messageBar"_s);
+        MessageBar *bar = requireChild<MessageBar>(&frame, u"messageBar"_s);
+        STOP_IF_FAILED();
         frame.showMessage(text);
         QCOMPARE(bar->currentText(), shown);
-        QCOMPARE(bar->findChild<QLabel *>(u"messageBarText"_s)->text(), shown);
+        auto *barText = requireChild<QLabel>(bar, u"messageBarText"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(barText->text(), shown);
         // The bar stays within the frame, at its bottom.
         QVERIFY(bar->height() <= frame.height());
         QCOMPARE(bar->geometry().bottom(), frame.rect().bottom());
@@ -276,6 +280,7 @@ private slots:
         QApplication::setActiveWindow(&frame);
         AccessibilityEvents told;
         QToolButton *button = menuButton(screen);
+        STOP_IF_FAILED();
         QAccessibleInterface *buttonInterface = QAccessible::queryAccessibleInterface(button);
         QCOMPARE(buttonInterface->role(), QAccessible::MenuItem);
         QCOMPARE(buttonInterface->text(QAccessible::Name), u"Abrir menu"_s);
@@ -348,14 +353,16 @@ private slots:
         const QImage picture = bar->grab().toImage();
         QCOMPARE(picture.pixelColor(640, 3), QColor::fromRgb(0x8DCBC8));
 
-        const auto *title = bar->findChild<QLabel *>(u"appBarTitle"_s);
+        const auto *title = requireChild<QLabel>(bar, u"appBarTitle"_s);
+        STOP_IF_FAILED();
         QCOMPARE(title->text(), u"Gerenciamento de reservas"_s);
         QCOMPARE(title->font().pixelSize(), 20);
         QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
         QVERIFY(title->x() < bar->width() / 2);
 
         // "ULO" white, 20, normal; "VANT" bold, 18, without a colour of its own; at the right end.
-        const auto *mark = bar->findChild<QLabel *>(u"appBarBrand"_s);
+        const auto *mark = requireChild<QLabel>(bar, u"appBarBrand"_s);
+        STOP_IF_FAILED();
         QVERIFY(mark->geometry().right() > bar->width() - 40);
         QTextDocument doc;
         doc.setHtml(mark->text());
@@ -374,7 +381,8 @@ private slots:
         QCOMPARE(pieces[1].charFormat().property(QTextFormat::FontPixelSize).toInt(), 18);
         QCOMPARE(pieces[1].charFormat().fontWeight(), int(QFont::Bold));
 
-        const auto *menu = bar->findChild<QToolButton *>(u"menuButton"_s);
+        const auto *menu = requireChild<QToolButton>(bar, u"menuButton"_s);
+        STOP_IF_FAILED();
         QCOMPARE(menu->accessibleName(), u"Abrir menu"_s);
         QVERIFY(menu->x() < 16);
         QCOMPARE(bar->findChildren<QAbstractButton *>().size(), 1); // no back button, nothing else
@@ -394,9 +402,15 @@ private slots:
         QCOMPARE(menu->geometry(), screen->rect());
         QCOMPARE(menu->panel()->x(), 0);
         QCOMPARE(menu->panel()->y(), 0); // the header starts at the very top
-        QCOMPARE(menu->findChild<QLabel *>(u"sideMenuHeaderText"_s)->text(), u"Outras Páginas"_s);
-        QCOMPARE(entry(screen, 1)->text(), u"Primeira"_s);
-        QCOMPARE(entry(screen, 2)->text(), u"Segunda"_s);
+        auto *header = requireChild<QLabel>(menu, u"sideMenuHeaderText"_s);
+        STOP_IF_FAILED();
+        QCOMPARE(header->text(), u"Outras Páginas"_s);
+        auto *primeira = entry(screen, 1);
+        STOP_IF_FAILED();
+        QCOMPARE(primeira->text(), u"Primeira"_s);
+        auto *segunda = entry(screen, 2);
+        STOP_IF_FAILED();
+        QCOMPARE(segunda->text(), u"Segunda"_s);
 
         // A click on the panel's empty part keeps the menu open; one on the dimmed screen closes it.
         QTest::mouseClick(menu->panel(), Qt::LeftButton, {}, QPoint(20, menu->panel()->height() - 20));
@@ -415,7 +429,9 @@ private slots:
         QVERIFY(showWith(frame, screen, QSize(1280, 800)));
 
         QVERIFY(openSideMenu(screen));
-        QTest::mouseClick(entry(screen, 1), Qt::LeftButton);
+        auto *fromFirst = entry(screen, 1);
+        STOP_IF_FAILED();
+        QTest::mouseClick(fromFirst, Qt::LeftButton);
         QCOMPARE(made, 1);
         QCOMPARE(frame.stack()->count(), 2);
         auto *second = qobject_cast<AdminScreen *>(frame.stack()->top());
@@ -427,7 +443,9 @@ private slots:
 
         // The same entry again, from the new screen, adds yet another instance.
         QVERIFY(openSideMenu(second));
-        QTest::mouseClick(entry(second, 1), Qt::LeftButton);
+        auto *fromSecond = entry(second, 1);
+        STOP_IF_FAILED();
+        QTest::mouseClick(fromSecond, Qt::LeftButton);
         QCOMPARE(made, 2);
         QCOMPARE(frame.stack()->count(), 3);
     }
@@ -440,7 +458,9 @@ private slots:
         QVERIFY(showWith(frame, screen, QSize(1280, 800)));
 
         QVERIFY(openSideMenu(screen));
-        QTest::mouseClick(entry(screen, 2), Qt::LeftButton);
+        auto *nestingEntry = entry(screen, 2);
+        STOP_IF_FAILED();
+        QTest::mouseClick(nestingEntry, Qt::LeftButton);
         auto *nesting = dynamic_cast<NestingScreen *>(frame.stack()->top());
         QVERIFY(nesting);
         auto *inner = qobject_cast<AdminScreen *>(nesting->nested->stack()->top());
@@ -454,7 +474,9 @@ private slots:
         QVERIFY(inner->sideMenu()->isVisible());
         QCOMPARE(inner->sideMenu()->geometry(), inner->rect());
 
-        QTest::mouseClick(entry(inner, 1), Qt::LeftButton);
+        auto *innerEntry = entry(inner, 1);
+        STOP_IF_FAILED();
+        QTest::mouseClick(innerEntry, Qt::LeftButton);
         QCOMPARE(frame.stack()->count(), 2);
         QCOMPARE(nesting->nested->stack()->count(), 2);
         auto *deeper = qobject_cast<AdminScreen *>(nesting->nested->stack()->top());
@@ -467,7 +489,9 @@ private slots:
 
         // Two levels deep: the second entry of a nested screen nests one level further.
         QVERIFY(openSideMenu(deeper));
-        QTest::mouseClick(entry(deeper, 2), Qt::LeftButton);
+        auto *deeperEntry = entry(deeper, 2);
+        STOP_IF_FAILED();
+        QTest::mouseClick(deeperEntry, Qt::LeftButton);
         auto *deepest = dynamic_cast<NestingScreen *>(nesting->nested->stack()->top());
         QVERIFY(deepest);
         QCOMPARE(AppFrame::of(deepest->nested), nesting->nested);
@@ -490,7 +514,8 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy clicked(link, &LinkLine::clicked);
-        const QLabel *label = link->findChild<QLabel *>();
+        const QLabel *label = requireChild<QLabel>(link);
+        STOP_IF_FAILED();
         // The text's own extent, centred in the line.
         const int textWidth = label->sizeHint().width();
         const int left = (link->width() - textWidth) / 2;

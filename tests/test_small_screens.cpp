@@ -152,7 +152,10 @@ private slots:
                  GerenciamentoDeReserva *screen = w.loggedIn();
                  if (!screen)
                      return nullptr;
-                 grid(screen)->openTile(0);
+                 ListaDeVagas *lista = grid(screen);
+                 if (!lista)
+                     return nullptr;
+                 lista->openTile(0);
                  return editDialog(w.app.get());
              }},
             {"side menu",
@@ -223,7 +226,7 @@ private slots:
         SmallWindow w;
         w.app = w.open(size);
         QVERIFY(w.app);
-        auto *slogan = w.top()->findChild<QLabel *>(u"slogan"_s);
+        auto *slogan = requireChild<QLabel>(w.top(), u"slogan"_s);
         QVERIFY(slogan);
         scrollTo(slogan);
         QVERIFY(shownWhole(slogan));

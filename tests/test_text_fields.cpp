@@ -158,7 +158,7 @@ private slots:
         QVERIFY(app);
         QWidget *screen = open(*app);
         QVERIFY(screen);
-        auto *field = screen->findChild<QLineEdit *>(u"emailField"_s);
+        auto *field = requireChild<QLineEdit>(screen, u"emailField"_s);
         QVERIFY(field);
         QWidget *box = field->parentWidget();
         QVERIFY(QTest::qWaitForWindowExposed(box->window()));
@@ -197,8 +197,12 @@ private slots:
         QVERIFY(app);
         QWidget *login = app->frame()->stack()->top();
         const QString password = longText(u's');
-        enter(login->findChild<QLineEdit *>(u"senhaField"_s), password, Way::Paste);
-        QTest::mouseClick(login->findChild<QPushButton *>(u"loginButton"_s), Qt::LeftButton);
+        auto *senha = requireChild<QLineEdit>(login, u"senhaField"_s);
+        STOP_IF_FAILED();
+        enter(senha, password, Way::Paste);
+        auto *entrar = requireChild<QPushButton>(login, u"loginButton"_s);
+        STOP_IF_FAILED();
+        QTest::mouseClick(entrar, Qt::LeftButton);
         QTRY_COMPARE(client.backend.requests().size(), size_t(1));
         const std::string expected = "{\"email\":\"\",\"password\":\"" + password.toStdString() + "\"}";
         QCOMPARE(client.backend.requests()[0].body, expected);

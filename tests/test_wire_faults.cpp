@@ -14,6 +14,7 @@
 #include "widgets/app_frame.h"
 #include "widgets/spinner.h"
 
+#include "support/lookup.h"
 #include "support/fault_server.h"
 #include "support/gzip_bytes.h"
 #include "support/memory_store.h"
@@ -448,11 +449,15 @@ private slots:
 
         Login *login = topScreen<Login>(app->frame());
         QVERIFY(login);
-        QTest::keyClicks(field(login, u"emailField"_s), u"gestor@ulovant.com.br"_s);
-        QTest::keyClicks(field(login, u"senhaField"_s), u"ulovant123"_s);
+        auto *emailField = field(login, u"emailField"_s);
+        STOP_IF_FAILED();
+        QTest::keyClicks(emailField, u"gestor@ulovant.com.br"_s);
+        auto *senhaField = field(login, u"senhaField"_s);
+        STOP_IF_FAILED();
+        QTest::keyClicks(senhaField, u"ulovant123"_s);
         if (byScreenReader) {
             QAccessibleInterface *button
-                = QAccessible::queryAccessibleInterface(login->findChild<QPushButton *>(u"loginButton"_s));
+                = QAccessible::queryAccessibleInterface(requireChild<QPushButton>(login, u"loginButton"_s));
             QVERIFY(button && button->actionInterface());
             button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         } else {
@@ -460,11 +465,12 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(server->bytesSent() >= 3, 15000);
 
-        auto *spinner = login->findChild<Spinner *>(u"loginSpinner"_s);
+        auto *spinner = requireChild<Spinner>(login, u"loginSpinner"_s);
         QVERIFY(spinner && spinner->isVisible());
         PaintCounter paints(spinner);
         QTRY_VERIFY(paints.paints() >= 5);
         QLineEdit *email = field(login, u"emailField"_s);
+        STOP_IF_FAILED();
         QTest::keyClicks(email, u"x"_s);
         QCOMPARE(email->text(), u"gestor@ulovant.com.brx"_s);
 
@@ -501,11 +507,13 @@ private slots:
         auto *screen = new GerenciamentoDeReserva;
         app->frame()->push(screen);
         QTRY_VERIFY_WITH_TIMEOUT(server->bytesSent() >= 3, 15000);
-        auto *spinner = screen->findChild<Spinner *>(u"loadingIndicator"_s);
+        auto *spinner = requireChild<Spinner>(screen, u"loadingIndicator"_s);
         QVERIFY(spinner && spinner->isVisible());
         PaintCounter paints(spinner);
         QTRY_VERIFY(paints.paints() >= 5);
-        QVERIFY(!screen->findChild<QComboBox *>(u"locationField"_s)->isEnabled());
+        auto *locations = requireChild<QComboBox>(screen, u"locationField"_s);
+        STOP_IF_FAILED();
+        QVERIFY(!locations->isEnabled());
 
         app.reset();
         const qint64 sent = server->bytesSent();
