@@ -30,9 +30,20 @@ enter_wine_sandbox() {
 }
 
 boot_wine_prefix() {
-  # The first start creates the prefix, which takes a while.
-  local started=$SECONDS
-  timeout 300 "$wine" wineboot --init >/dev/null 2>&1 ||
-    fail "Wine could not start (wineboot exit $?)"
+  # The first start creates the prefix, which takes a while. On a loaded machine Wine 8's first
+  # start now and then ends with exit 1 and nothing made; a second one from an empty prefix, after
+  # its wineserver has gone, does not. What the failed start printed stays in the log.
+  local started=$SECONDS status=0
+  timeout 300 "$wine" wineboot --init >"$sandbox/wineboot.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "$(basename "$0"): Wine's first start ended with exit $status; starting it again" >&2
+    tail -n 20 "$sandbox/wineboot.log" >&2
+    "$wineserver" -k >/dev/null 2>&1 || true
+    "$wineserver" -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+    status=0
+    timeout 300 "$wine" wineboot --init >>"$sandbox/wineboot.log" 2>&1 || status=$?
+    [ "$status" -eq 0 ] || fail "Wine could not start (wineboot exit $status)"
+  fi
   echo "$(basename "$0"): Wine prefix ready after $((SECONDS - started)) s"
 }
