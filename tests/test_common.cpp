@@ -1,11 +1,15 @@
 #include "common/app_exception.h"
 #include "common/off_thread.h"
+#include "repositories/network_thread.h"
 
 #include "support/task_wait.h"
 
 #include <QCoroTask>
 #include <QTest>
+#include <QThread>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -72,6 +76,66 @@ private slots:
         QVERIFY(outcome.succeeded());
         QCOMPARE(outcome.value->size(), size_t(1000));
         QCOMPARE(outcome.value->back(), 7);
+    }
+
+    // A call on the network thread awaits work of its own there (its event loop must run), and
+    // its result or its failure, of its own type, comes back to the thread that awaits it.
+    void networkThreadRunsTheCallAndHandsBackItsOutcome_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("succeeds") << false;
+        QTest::newRow("throws") << true;
+    }
+
+    void networkThreadRunsTheCallAndHandsBackItsOutcome()
+    {
+        QFETCH(bool, failing);
+        auto held = std::make_shared<int>(7);
+        QThread *callThread = nullptr;
+        QThread *resumedOn = nullptr;
+        std::function<QCoro::Task<int>()> call = [held, failing, &callThread]() -> QCoro::Task<int> {
+            callThread = QThread::currentThread();
+            QCoro::Task<int> work = runOffThread([held] { return *held * 6; });
+            const int value = co_await std::move(work);
+            if (failing)
+                throw TransportError(QStringLiteral("A conexão caiu"));
+            co_return value;
+        };
+        auto awaiting = [&resumedOn](std::function<QCoro::Task<int>()> start) -> QCoro::Task<int> {
+            QCoro::Task<int> running = runOnNetworkThread<int>(std::move(start));
+            const int value = co_await std::move(running);
+            resumedOn = QThread::currentThread();
+            co_return value;
+        };
+        const auto outcome = waitForTask(awaiting(std::exchange(call, nullptr)));
+        QVERIFY(outcome.finished);
+        QVERIFY(callThread != nullptr);
+        QVERIFY(callThread != QThread::currentThread());
+        if (failing) {
+            bool caughtAsTransportError = false;
+            try {
+                std::rethrow_exception(outcome.failure);
+            } catch (const TransportError &e) {
+                caughtAsTransportError = textForm(e) == QStringLiteral("A conexão caiu");
+            } catch (...) {
+            }
+            QVERIFY(caughtAsTransportError);
+        } else {
+            QVERIFY(outcome.succeeded());
+            QCOMPARE(*outcome.value, 42);
+            QCOMPARE(resumedOn, QThread::currentThread());
+        }
+        // The call and its frame end on the network thread, just after its outcome is handed over.
+        QTRY_COMPARE(held.use_count(), 1L);
+
+        // Every call runs on the same thread.
+        QThread *firstThread = std::exchange(callThread, nullptr);
+        auto again = [&callThread]() -> QCoro::Task<int> {
+            callThread = QThread::currentThread();
+            co_return 0;
+        };
+        QVERIFY(waitForTask(runOnNetworkThread<int>(again)).succeeded());
+        QCOMPARE(callThread, firstThread);
     }
 };
 

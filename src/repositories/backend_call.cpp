@@ -5,6 +5,7 @@
 #include "repositories/answer_reader.h"
 #include "repositories/http_status.h"
 #include "repositories/json_answer.h"
+#include "repositories/network_thread.h"
 #include "repositories/request_body.h"
 #include "repositories/system_proxy.h"
 #include "repositories/token_source.h"
@@ -138,8 +139,11 @@ QCoro::Task<QString> requireToken(TokenSource &tokens)
     co_return *std::move(token);
 }
 
-QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
-                                       std::optional<QString> bearerToken, AnswerLimit limit)
+namespace {
+
+// The whole exchange of sendRequest, on the thread it runs on.
+QCoro::Task<BackendAnswer> exchange(QByteArray method, QUrl url, QByteArray jsonBody,
+                                    std::optional<QString> bearerToken, AnswerLimit limit)
 {
     QNetworkRequest request(url);
     // Set whole: Qt would send "application/json" without the charset.
@@ -214,6 +218,18 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
     if (!reader.endedAtHeaders() && reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool())
         requireAnnouncedLength(*reply, answer);
     co_return answer;
+}
+
+} // namespace
+
+QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
+                                       std::optional<QString> bearerToken, AnswerLimit limit)
+{
+    auto start
+        = [method = std::move(method), url = std::move(url), jsonBody = std::move(jsonBody),
+           bearerToken = std::move(bearerToken), limit] { return exchange(method, url, jsonBody, bearerToken, limit); };
+    QCoro::Task<BackendAnswer> exchanging = runOnNetworkThread<BackendAnswer>(std::move(start));
+    co_return co_await std::move(exchanging);
 }
 
 void throwErrorAnswer(const BackendAnswer &answer, const BackendEndpoint &endpoint)

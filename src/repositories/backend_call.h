@@ -60,7 +60,9 @@ QByteArray compactJsonBody(const nlohmann::ordered_json &body);
 QCoro::Task<QString> requireToken(TokenSource &tokens);
 
 // Sends one request through an HTTP client of its own, which is gone when the call ends, and
-// waits for the complete answer. Headers: Content-Type application/json; charset=utf-8, and
+// waits for the complete answer. The client lives on the network thread (network_thread.h),
+// where the answer is received, decompressed and read; the caller resumes on its own thread.
+// Headers: Content-Type application/json; charset=utf-8, and
 // "Authorization: Bearer <token>" when a token is given. Standard certificate checks, no time
 // limit. The proxy the system names is looked up off the UI thread first (a PAC script or WPAD
 // may take seconds). Redirects are not followed (the token must not travel to another host): a
