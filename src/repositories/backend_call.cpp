@@ -159,10 +159,6 @@ QCoro::Task<BackendAnswer> exchange(QByteArray method, QUrl url, QByteArray json
     // Qt would cut a body that decompresses to more than 40 times its size past 10 MiB, and a
     // pretty-printed list does; the answer limits above bound the decompressed bytes instead.
     request.setDecompressedSafetyCheckThreshold(-1);
-    // A 200 answer that announces its length, uncompressed and not chunked, is received straight
-    // into one buffer of that length by Qt's network thread, instead of passing it piece by piece.
-    // Qt takes it only for a length within this bound, the answer's own limit.
-    request.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, limit.bytesFor(200));
 
     // A proxy that wants a password gets none from us: only the system's own sign-on, which Qt
     // offers to a proxy that asks for Windows sign-on, and credentials written in the proxy
