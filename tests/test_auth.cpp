@@ -302,15 +302,7 @@ private slots:
         _backend->enqueue({status, asStd(contentType), body.toStdString()});
         const auto outcome = waitForTask(_repository->login(u"ana@ulovant.com"_s, u"errada"_s));
         QVERIFY(outcome.finished);
-        QVERIFY(outcome.failure);
-        bool isAppException = false;
-        try {
-            std::rethrow_exception(outcome.failure);
-        } catch (const AppException &) {
-            isAppException = true;
-        } catch (...) {
-        }
-        QVERIFY(isAppException);
+        QVERIFY(outcome.failedWith<AppException>());
         if (failure.endsWith(u"..."_s))
             QVERIFY2(outcome.failureText().startsWith(failure.chopped(3)), qPrintable(outcome.failureText()));
         else

@@ -29,14 +29,8 @@ private slots:
         auto task = runOffThread([]() -> int { throw CharsetError(QStringLiteral("byte 0xE9 above 127")); });
         const auto outcome = waitForTask(std::move(task));
         QVERIFY(outcome.finished);
-        bool caughtAsCharsetError = false;
-        try {
-            std::rethrow_exception(outcome.failure);
-        } catch (const CharsetError &e) {
-            caughtAsCharsetError = textForm(e) == QStringLiteral("byte 0xE9 above 127");
-        } catch (...) {
-        }
-        QVERIFY(caughtAsCharsetError);
+        QVERIFY(outcome.failedWith<CharsetError>());
+        QCOMPARE(outcome.failureText(), QStringLiteral("byte 0xE9 above 127"));
     }
 
     // The GCC 12 fault behind scripts/check-coroutines destroys the captures
@@ -112,14 +106,8 @@ private slots:
         QVERIFY(callThread != nullptr);
         QVERIFY(callThread != QThread::currentThread());
         if (failing) {
-            bool caughtAsTransportError = false;
-            try {
-                std::rethrow_exception(outcome.failure);
-            } catch (const TransportError &e) {
-                caughtAsTransportError = textForm(e) == QStringLiteral("A conexão caiu");
-            } catch (...) {
-            }
-            QVERIFY(caughtAsTransportError);
+            QVERIFY(outcome.failedWith<TransportError>());
+            QCOMPARE(outcome.failureText(), QStringLiteral("A conexão caiu"));
         } else {
             QVERIFY(outcome.succeeded());
             QCOMPARE(*outcome.value, 42);

@@ -26,6 +26,20 @@ struct TaskOutcome {
     std::exception_ptr failure;
 
     bool succeeded() const { return finished && !failure; }
+    // Whether it failed with an exception of type E (or one derived from it).
+    template<typename E>
+    bool failedWith() const
+    {
+        if (!failure)
+            return false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const E &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
     // The failure's text form, or an empty text when there is none.
     QString failureText() const { return failure ? textForm(failure) : QString(); }
 };
