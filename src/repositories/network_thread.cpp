@@ -1,18 +1,16 @@
 #include "repositories/network_thread.h"
 
+#include "common/own_thread.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QString>
 
 namespace {
 
-QThread *networkThread = nullptr;
-
 void stopNetworkThread()
 {
-    networkThread->quit();
     // A call still under way stays where it is: the process is ending.
-    networkThread->wait(QDeadlineTimer(5000));
+    stopOwnThread(networkThreadContext());
 }
 
 } // namespace
@@ -20,11 +18,7 @@ void stopNetworkThread()
 QObject &networkThreadContext()
 {
     static QObject *context = [] {
-        networkThread = new QThread;
-        networkThread->setObjectName(QStringLiteral("backend calls"));
-        auto *object = new QObject;
-        object->moveToThread(networkThread);
-        networkThread->start();
+        QObject *object = startOwnThread(QStringLiteral("backend calls"));
         qAddPostRoutine(stopNetworkThread);
         return object;
     }();

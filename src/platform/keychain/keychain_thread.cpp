@@ -1,10 +1,9 @@
 #include "platform/keychain/keychain_thread.h"
 
+#include "common/own_thread.h"
 #include "platform/store_error.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <condition_variable>
 #include <memory>
@@ -26,7 +25,7 @@ Waits &waits()
     return *shared;
 }
 
-QThread *keychainThread = nullptr;
+QObject &keychainContext();
 
 void stopKeychainThread()
 {
@@ -35,19 +34,14 @@ void stopKeychainThread()
         waits().closed = true;
     }
     waits().changed.notify_all();
-    keychainThread->quit();
-    // A job stuck in a call that blocks (a keyring that never answers) does not hold up the exit.
-    keychainThread->wait(QDeadlineTimer(5000));
+    // A job stuck in a keyring that never answers does not hold up the exit (at most 5 s).
+    stopOwnThread(keychainContext());
 }
 
 QObject &keychainContext()
 {
     static QObject *context = [] {
-        keychainThread = new QThread;
-        keychainThread->setObjectName(QStringLiteral("keychain"));
-        auto *object = new QObject;
-        object->moveToThread(keychainThread);
-        keychainThread->start();
+        QObject *object = startOwnThread(QStringLiteral("keychain"));
         qAddPostRoutine(stopKeychainThread);
         return object;
     }();
