@@ -27,13 +27,17 @@ namespace network_thread_detail {
 template<typename Result>
 using Outcome = std::variant<std::exception_ptr, Result>;
 
-// Runs on the network thread: awaits the call and hands its result, or its failure, to the promise.
-// Nobody awaits this task; it ends, and frees the call's objects on their own thread, right after.
+// Runs on the network thread: makes the call, awaits it and hands its result, or its failure, to the
+// promise. start is kept in this frame until the call has ended: when it is a coroutine lambda, its
+// captures live in it, not in the call's frame. Nobody awaits this task; it ends, and frees the
+// call's objects on their own thread, right after.
 template<typename Result>
-QCoro::Task<> deliver(std::shared_ptr<QPromise<std::shared_ptr<Outcome<Result>>>> promise, QCoro::Task<Result> call)
+QCoro::Task<> deliver(std::shared_ptr<QPromise<std::shared_ptr<Outcome<Result>>>> promise,
+                      std::function<QCoro::Task<Result>()> start)
 {
     std::shared_ptr<Outcome<Result>> outcome;
     try {
+        QCoro::Task<Result> call = start();
         Result result = co_await std::move(call);
         outcome = std::make_shared<Outcome<Result>>(std::in_place_index<1>, std::move(result));
     } catch (...) {
@@ -47,7 +51,7 @@ QCoro::Task<> deliver(std::shared_ptr<QPromise<std::shared_ptr<Outcome<Result>>>
 
 // Starts the coroutine that start() makes on the network thread and resumes the awaiting coroutine
 // on its own thread with the result; a failure is rethrown there as the very same exception.
-// start() and whatever it captures are used on the network thread only.
+// start is called on the network thread and kept there until its call has ended.
 template<typename Result>
 QCoro::Task<Result> runOnNetworkThread(std::function<QCoro::Task<Result>()> start)
 {
@@ -57,10 +61,7 @@ QCoro::Task<Result> runOnNetworkThread(std::function<QCoro::Task<Result>()> star
     promise->start();
     QMetaObject::invokeMethod(
         &networkThreadContext(),
-        [promise, start = std::move(start)] {
-            QCoro::Task<Result> call = start();
-            network_thread_detail::deliver<Result>(promise, std::move(call));
-        },
+        [promise, start = std::move(start)] { network_thread_detail::deliver<Result>(promise, start); },
         Qt::QueuedConnection);
     std::shared_ptr<Outcome> outcome = co_await std::move(done);
     if (outcome->index() == 0)
