@@ -181,12 +181,8 @@ private slots:
         QVERIFY(app);
         Login *login = topScreen<Login>(app->frame());
         QVERIFY(login);
-        auto *emailField = field(login, u"emailField"_s);
+        typeDemoCredentials(login);
         STOP_IF_FAILED();
-        QTest::keyClicks(emailField, u"gestor@ulovant.com.br"_s);
-        auto *senhaField = field(login, u"senhaField"_s);
-        STOP_IF_FAILED();
-        QTest::keyClicks(senhaField, u"ulovant123"_s);
         clickButton(login, u"loginButton"_s);
 
         QTRY_VERIFY_WITH_TIMEOUT(SlowProxyLookup::asked == 1, 15000);

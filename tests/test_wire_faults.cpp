@@ -449,12 +449,8 @@ private slots:
 
         Login *login = topScreen<Login>(app->frame());
         QVERIFY(login);
-        auto *emailField = field(login, u"emailField"_s);
+        typeDemoCredentials(login);
         STOP_IF_FAILED();
-        QTest::keyClicks(emailField, u"gestor@ulovant.com.br"_s);
-        auto *senhaField = field(login, u"senhaField"_s);
-        STOP_IF_FAILED();
-        QTest::keyClicks(senhaField, u"ulovant123"_s);
         if (byScreenReader) {
             QAccessibleInterface *button
                 = QAccessible::queryAccessibleInterface(requireChild<QPushButton>(login, u"loginButton"_s));

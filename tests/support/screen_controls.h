@@ -18,6 +18,17 @@ inline QLineEdit *field(QWidget *screen, const QString &name)
     return requireChild<QLineEdit>(screen, name);
 }
 
+// Types the demo account's e-mail and password into the login screen's fields, as a user does.
+inline void typeDemoCredentials(QWidget *login)
+{
+    QLineEdit *email = field(login, QStringLiteral("emailField"));
+    QLineEdit *senha = field(login, QStringLiteral("senhaField"));
+    if (!email || !senha)
+        return;
+    QTest::keyClicks(email, QStringLiteral("gestor@ulovant.com.br"));
+    QTest::keyClicks(senha, QStringLiteral("ulovant123"));
+}
+
 inline void clickButton(QWidget *screen, const QString &name)
 {
     if (auto *button = requireChild<QPushButton>(screen, name))
