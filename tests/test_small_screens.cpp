@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
@@ -234,6 +236,20 @@ private slots:
         QCOMPARE(slogan->text().contains(u"font-size:36px"_s), fullSize);
         // All of its text shows: the label is as wide as the slogan needs.
         QCOMPARE(slogan->width(), slogan->sizeHint().width());
+        // And its letters are the largest that fit: one pixel more and it would be wider than its
+        // pane's room.
+        if (!fullSize) {
+            static const QRegularExpression letterSize(u"font-size:(\\d+)px"_s);
+            const int pixelSize = letterSize.match(slogan->text()).captured(1).toInt();
+            QVERIFY(pixelSize > 0);
+            QLabel larger;
+            larger.setFont(slogan->font());
+            larger.setTextFormat(Qt::RichText);
+            larger.setText(QString(slogan->text()).replace(letterSize, u"font-size:%1px"_s.arg(pixelSize + 1)));
+            const QWidget *pane = slogan->parentWidget();
+            const QMargins margins = pane->layout()->contentsMargins();
+            QVERIFY(larger.sizeHint().width() > pane->width() - margins.left() - margins.right());
+        }
     }
 };
 

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -51,6 +52,31 @@ int sloganWidth(const QFont &font, int pixelSize)
     probe.setTextFormat(Qt::RichText);
     probe.setText(sloganHtml(pixelSize));
     return probe.sizeHint().width();
+}
+
+// The largest letter size, down to the smallest, at which the slogan is no wider than the room.
+// Its width grows about in proportion to its letters, so the full size's width gives a first guess
+// that is then corrected a size at a time: a few measures, each a rich-text layout, instead of
+// one for every size between the full and the fitting one.
+int fittingSloganPixelSize(const QFont &font, int room)
+{
+    const int fullWidth = sloganWidth(font, sloganPixelSize);
+    if (fullWidth <= room)
+        return sloganPixelSize;
+    const auto fits = [&](int pixelSize) { return sloganWidth(font, pixelSize) <= room; };
+    int pixelSize = std::clamp(sloganPixelSize * std::max(room, 0) / std::max(fullWidth, 1), smallestSloganPixelSize,
+                               sloganPixelSize - 1);
+    if (fits(pixelSize)) {
+        while (pixelSize + 1 < sloganPixelSize && fits(pixelSize + 1))
+            ++pixelSize;
+        return pixelSize;
+    }
+    while (pixelSize > smallestSloganPixelSize) {
+        --pixelSize;
+        if (fits(pixelSize))
+            break;
+    }
+    return pixelSize;
 }
 
 QLabel *imageLabel(const QString &assetPath, QSize size, const QString &objectName, QWidget *parent)
@@ -97,11 +123,8 @@ void Login::_fitSlogan()
     // The slogan keeps its three lines; in a pane narrower than the slogan its letters shrink.
     const QMargins margins = _brandPane->layout()->contentsMargins();
     const int room = _brandPane->width() - margins.left() - margins.right();
-    int pixelSize = sloganPixelSize;
-    while (pixelSize > smallestSloganPixelSize && sloganWidth(_slogan->font(), pixelSize) > room)
-        --pixelSize;
-    _sloganPixelSize = pixelSize;
-    _slogan->setText(sloganHtml(pixelSize));
+    _sloganPixelSize = fittingSloganPixelSize(_slogan->font(), room);
+    _slogan->setText(sloganHtml(_sloganPixelSize));
 }
 
 QWidget *Login::_buildBrandPane()
