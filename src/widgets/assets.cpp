@@ -1,6 +1,8 @@
 #include "widgets/assets.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QStringList>
 
 #include <cstdio>
@@ -49,7 +51,12 @@ void ensureAssets()
 QPixmap assetImage(const QString &assetPath)
 {
     ensureAssets();
-    return QPixmap(QStringLiteral(":/") + assetPath);
+    // Read in the format its name gives, by Qt's own reader of that format: left to guess, Qt
+    // first loads every image plugin it has to ask each whether it knows the format, which costs
+    // the first paint time and memory for formats no asset is in.
+    QImageReader reader(QStringLiteral(":/") + assetPath, QFileInfo(assetPath).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 QString iconFontFamily()
