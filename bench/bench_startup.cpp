@@ -1,10 +1,11 @@
-// Start-up against a bare window: the client's own program and a bare Qt Widgets window, each
-// started to its first paint (offscreen, unless QT_QPA_PLATFORM says otherwise) and ended there by
-// a preloaded library (first_paint_exit), in pairs that alternate so that a change in the
-// machine's load falls on both. Per program: the CPU time (user + system) and the peak resident
-// memory the system accounts for the finished process; then the client's over the bare window's.
+// Start-up against a bare window: the client's own program, a bare Qt Widgets window and the same
+// window with one line of text and one field, each started to its first paint (offscreen, unless
+// QT_QPA_PLATFORM says otherwise) and ended there by a preloaded library (first_paint_exit), in
+// rounds whose order turns so that a change in the machine's load falls on all. Per program: the
+// CPU time (user + system) and the peak resident memory the system accounts for the finished
+// process; then the client's and the text window's over the bare window's, round by round.
 //
-//   bench_startup [PAIRS]      (default: 10)
+//   bench_startup [ROUNDS]      (default: 10)
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -61,29 +62,46 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    const int pairs = argc > 1 ? std::atoi(argv[1]) : 10;
-    if (pairs < 1)
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
+    if (rounds < 1)
         return 2;
-    std::vector<double> clientCpu, clientPeak, bareCpu, barePeak, cpuRatios, peakRatios;
-    for (int pair = 0; pair < pairs; ++pair) {
-        Run client, bare;
-        // The order changes from pair to pair, so neither program always runs on a warmer cache.
-        const bool clientFirst = pair % 2 == 0;
-        if (!(clientFirst ? runToFirstPaint(ULOVANT_CLIENT, client) : runToFirstPaint(ULOVANT_BARE_WINDOW, bare))
-            || !(clientFirst ? runToFirstPaint(ULOVANT_BARE_WINDOW, bare) : runToFirstPaint(ULOVANT_CLIENT, client))) {
-            std::printf("pair %d: a program did not reach its first paint\n", pair + 1);
-            return 1;
+    struct Program {
+        const char *name;
+        const char *path;
+        std::vector<double> cpu, peak;
+    };
+    std::vector<Program> programs{
+        {"client", ULOVANT_CLIENT, {}, {}},
+        {"text window", ULOVANT_TEXT_WINDOW, {}, {}},
+        {"bare window", ULOVANT_BARE_WINDOW, {}, {}},
+    };
+    const std::size_t bare = programs.size() - 1;
+    std::vector<std::vector<double>> cpuRatios(bare), peakRatios(bare);
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<Run> runs(programs.size());
+        // The order turns from round to round, so that no program always runs on a warmer cache.
+        for (std::size_t step = 0; step < programs.size(); ++step) {
+            const std::size_t index = (std::size_t(round) + step) % programs.size();
+            if (!runToFirstPaint(programs[index].path, runs[index])) {
+                std::printf("round %d: %s did not reach its first paint\n", round + 1, programs[index].name);
+                return 1;
+            }
         }
-        clientCpu.push_back(client.cpuSeconds);
-        clientPeak.push_back(client.peakMiB);
-        bareCpu.push_back(bare.cpuSeconds);
-        barePeak.push_back(bare.peakMiB);
-        cpuRatios.push_back(client.cpuSeconds / bare.cpuSeconds);
-        peakRatios.push_back(client.peakMiB / bare.peakMiB);
+        for (std::size_t index = 0; index < programs.size(); ++index) {
+            programs[index].cpu.push_back(runs[index].cpuSeconds);
+            programs[index].peak.push_back(runs[index].peakMiB);
+        }
+        for (std::size_t index = 0; index < bare; ++index) {
+            cpuRatios[index].push_back(runs[index].cpuSeconds / runs[bare].cpuSeconds);
+            peakRatios[index].push_back(runs[index].peakMiB / runs[bare].peakMiB);
+        }
     }
-    std::printf("%-12s %12s %12s\n", "median of", "CPU s", "peak MiB");
-    std::printf("%-12s %12.3f %12.1f\n", "client", median(clientCpu), median(clientPeak));
-    std::printf("%-12s %12.3f %12.1f\n", "bare window", median(bareCpu), median(barePeak));
-    std::printf("%-12s %12.2f %12.2f\n", "ratio", median(cpuRatios), median(peakRatios));
+    std::printf("%-20s %12s %12s\n", "median of", "CPU s", "peak MiB");
+    for (const Program &program : programs)
+        std::printf("%-20s %12.3f %12.1f\n", program.name, median(program.cpu), median(program.peak));
+    for (std::size_t index = 0; index < bare; ++index) {
+        const std::string name = std::string(programs[index].name) + " / bare";
+        std::printf("%-20s %12.2f %12.2f\n", name.c_str(), median(cpuRatios[index]), median(peakRatios[index]));
+    }
     return 0;
 }
