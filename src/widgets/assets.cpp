@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImageReader>
+#include <QResource>
 #include <QStringList>
 
 #include <cstdio>
@@ -33,7 +34,13 @@ void loadAssetsOnce()
 
 QString loadFontFamily(const QString &path)
 {
-    const int id = QFontDatabase::addApplicationFont(path);
+    // A font compiled in uncompressed is read where it lies: reading it as a file would copy all
+    // of it to the heap, though the font engine reads only the tables and glyphs it needs.
+    const QResource resource(path);
+    const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                       ? QFontDatabase::addApplicationFontFromData(
+                           QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size()))
+                       : QFontDatabase::addApplicationFont(path);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (!families.isEmpty())
         return families.first();
