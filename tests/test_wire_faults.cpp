@@ -288,10 +288,9 @@ private slots:
     }
     void acceptedUpdateSurvivesItsBody() { succeedsAgainstTheRow(); }
 
-    // Compressed answers are whole or fail as transport failures. Qt's own guard against a body
-    // that decompresses to far more than its size gives way to the answer limits, which bound the
-    // decompressed bytes as they bound plain ones; a stream that does not decompress never passes
-    // for an answer.
+    // Compressed answers are whole or fail as transport failures. The answer limits bound the
+    // decompressed bytes as they bound plain ones, however far a body expands; a stream that does
+    // not decompress, or stops short of its end, never passes for an answer.
     void compressedAnswers_data()
     {
         addColumns();
@@ -326,6 +325,10 @@ private slots:
             const QByteArray stream = gzipped(bodyOf(call));
             row("gzip with a bad checksum", call, Ending::Close, gzipAnswer(withBadChecksum(stream)), damaged);
             row("gzip that is no gzip", call, Ending::Close, gzipAnswer(bodyOf(call)), damaged);
+            row("gzip stream that stops short of its end", call, Ending::Close,
+                gzipAnswer(stream.left(stream.size() / 2)), damaged);
+            row("a coding the client did not ask for", call, Ending::Close,
+                httpAnswer("HTTP/1.1 200 OK", jsonType + "Content-Encoding: br\r\n"_ba, bodyOf(call)), damaged);
             // The connection ends inside the compressed bytes, sent in chunks as a front server
             // that compresses on the fly sends them.
             const QByteArray chunked = "HTTP/1.1 200 OK\r\n"_ba + gzipHeaders + "Transfer-Encoding: chunked\r\n\r\n"
@@ -333,11 +336,10 @@ private slots:
                                        + stream.left(stream.size() / 2);
             row("gzip stream cut inside its chunk", call, Ending::Cut, chunked,
                 u"A resposta do servidor foi interrompida antes do fim"_s);
-            // Under a Content-Length Qt 6.4 drops the length of a compressed body before it checks
-            // it, so the cut is not seen there: the part that came fails as a document cut short,
-            // never as a whole answer.
+            // The coded bytes are held to their Content-Length like any others.
             row("gzip stream cut inside its Content-Length", call, Ending::Cut,
-                gzipAnswer(stream).chopped(stream.size() / 2), u"Resposta não é JSON válido: ..."_s);
+                gzipAnswer(stream).chopped(stream.size() / 2),
+                u"A resposta do servidor foi interrompida antes do fim"_s);
         }
     }
     void compressedAnswers()

@@ -1,6 +1,7 @@
 #include "repositories/answer_reader.h"
 
 #include "platform/memory_tuning.h"
+#include "repositories/body_decoder.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,6 +17,8 @@ constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
 // The most bytes read in one turn of the event loop: copying them, into memory the system may
 // still have to hand out, takes a few milliseconds.
 constexpr qint64 shareBytes = 4 * 1024 * 1024;
+// The most coded bytes read and decoded in one turn: a few times their size once decoded.
+constexpr qint64 codedShareBytes = 512 * 1024;
 
 } // namespace
 
@@ -53,6 +56,15 @@ void AnswerReader::_onHeaders()
         }
         _maxBytes = _limit.bytesFor(status.toInt());
     }
+    const QByteArray coding = _reply.rawHeader("Content-Encoding");
+    if (!coding.isEmpty() && coding.trimmed().toLower() != "identity") {
+        if (!BodyDecoder::decodes(coding)) {
+            _failDecoding();
+            _resumeWhenWhole();
+            return;
+        }
+        _decoder = std::make_unique<BodyDecoder>();
+    }
     const QVariant announced = _reply.header(QNetworkRequest::ContentLengthHeader);
     if (!announced.isValid())
         return;
@@ -61,7 +73,8 @@ void AnswerReader::_onHeaders()
         _exceed();
         return;
     }
-    if (length + _padding > _body.capacity()) {
+    // A coded body's length says little of its decoded size: its buffer grows as it is decoded.
+    if (!_decoder && length + _padding > _body.capacity()) {
         _body.reserve(qsizetype(length) + _padding);
         preferHugePages(_body.data(), std::size_t(_body.capacity()));
     }
@@ -71,23 +84,63 @@ void AnswerReader::_readShare()
 {
     _shareQueued = false;
     const qint64 available = _exceeded || _endedAtHeaders || _unreadable ? 0 : _reply.bytesAvailable();
+    if (available > 0 && (_decoder ? _decodeShare(available) : _readPlainShare(available))
+        && _reply.bytesAvailable() > 0) {
+        _readShareLater();
+        return;
+    }
+    // A coded stream that stopped short of its end, its checksum unseen, is damaged; an answer
+    // cut off is a transport failure, told by the reply's error.
+    if (_decoder && !_unreadable && !_exceeded && !_endedAtHeaders && _reply.isFinished()
+        && _reply.error() == QNetworkReply::NoError && _receivedBytes > 0 && !_decoder->ended())
+        _failDecoding();
+    _resumeWhenWhole();
+}
+
+bool AnswerReader::_readPlainShare(qint64 available)
+{
     if (available > _maxBytes - _body.size()) {
         _exceed();
-    } else if (available > 0) {
-        const qint64 share = std::min(available, shareBytes);
-        const qsizetype at = _body.size();
-        _body.resize(at + qsizetype(share));
-        const qint64 read = _reply.read(_body.data() + at, share);
-        _body.resize(at + qsizetype(std::max<qint64>(read, 0)));
-        if (read < 0) {
-            _unreadable = true;
-            _body = QByteArray();
-        } else if (_reply.bytesAvailable() > 0) {
-            _readShareLater();
-            return;
-        }
+        return false;
     }
-    _resumeWhenWhole();
+    const qint64 share = std::min(available, shareBytes);
+    const qsizetype at = _body.size();
+    _body.resize(at + qsizetype(share));
+    const qint64 read = _reply.read(_body.data() + at, share);
+    _body.resize(at + qsizetype(std::max<qint64>(read, 0)));
+    if (read < 0) {
+        _unreadable = true;
+        _body = QByteArray();
+        return false;
+    }
+    _receivedBytes += read;
+    return true;
+}
+
+bool AnswerReader::_decodeShare(qint64 available)
+{
+    const qint64 share = std::min(available, codedShareBytes);
+    if (_coded.size() < share)
+        _coded.resize(qsizetype(share));
+    const qint64 read = _reply.read(_coded.data(), share);
+    if (read < 0) {
+        _failDecoding();
+        return false;
+    }
+    _receivedBytes += read;
+    switch (_decoder->decode(QByteArrayView(_coded.constData(), read), _body, _maxBytes)) {
+    case BodyDecoder::Outcome::Decoded: return true;
+    case BodyDecoder::Outcome::Exceeded: _exceed(); return false;
+    case BodyDecoder::Outcome::Damaged: _failDecoding(); return false;
+    }
+    return false;
+}
+
+void AnswerReader::_failDecoding()
+{
+    _unreadable = true;
+    _body = QByteArray();
+    _coded = QByteArray();
 }
 
 void AnswerReader::_readShareLater()
@@ -103,6 +156,7 @@ void AnswerReader::_exceed()
 {
     _exceeded = true;
     _body = QByteArray();
+    _coded = QByteArray();
     _reply.abort();
 }
 

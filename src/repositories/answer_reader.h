@@ -5,7 +5,9 @@
 #include <QtGlobal>
 
 #include <coroutine>
+#include <memory>
 
+class BodyDecoder;
 class QNetworkReply;
 
 // How many body bytes an answer may bring, by its status.
@@ -31,6 +33,11 @@ qsizetype roomAfter(QByteArray bytes);
 // announced length when there is one, with `padding` bytes of room after them for a parser that
 // reads ahead. A success answer whose body is not read ends at its headers: the reply is aborted
 // there, so its body can neither fill the memory nor fail the call.
+//
+// A body in a content coding (gzip or deflate, which the client asks for; Qt then hands it over as
+// it came) is decoded here as it arrives, straight into that buffer, and the limits bound its
+// decoded bytes. A coding that is not decoded here, bytes that are no such stream and a stream
+// that ends before its end make the body unreadable.
 //
 // Reading runs on the reply's thread, a bounded share per turn of its event loop, so a large
 // answer that arrives faster than it is read never holds that thread for long.
@@ -58,10 +65,11 @@ public:
     bool exceeded() const { return _exceeded; }
     // Whether the reply was aborted at the headers of a success answer whose body is not read.
     bool endedAtHeaders() const { return _endedAtHeaders; }
-    // Whether reading the body failed: Qt decompresses a compressed body as it is read, and a
-    // body that does not decompress cannot be read on. whole() resumes at once then, with the
-    // reply left unfinished.
+    // Whether reading the body failed: the reply refused to be read, or a coded body did not
+    // decode. whole() resumes at once then, with the reply left unfinished.
     bool unreadable() const { return _unreadable; }
+    // The body's bytes as they came over the wire, before any decoding.
+    qint64 receivedBytes() const { return _receivedBytes; }
     // The limit that applied: the status's once the headers are in.
     qint64 limitBytes() const { return _maxBytes; }
 
@@ -71,7 +79,11 @@ public:
 private:
     void _onHeaders();
     void _readShare();
+    // Each reads one share of the available bytes; false when reading has ended with a failure.
+    bool _readPlainShare(qint64 available);
+    bool _decodeShare(qint64 available);
     void _readShareLater();
+    void _failDecoding();
     void _exceed();
     void _endAtHeaders();
     bool _isWhole() const;
@@ -82,6 +94,9 @@ private:
     qsizetype _padding;
     qint64 _maxBytes;
     QByteArray _body;
+    std::unique_ptr<BodyDecoder> _decoder; // for a coded body only
+    QByteArray _coded;                     // the share of coded bytes being decoded
+    qint64 _receivedBytes = 0;
     bool _exceeded = false;
     bool _endedAtHeaders = false;
     bool _unreadable = false;

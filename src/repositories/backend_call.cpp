@@ -3,6 +3,7 @@
 #include "common/no_sign_on.h"
 #include "common/off_thread.h"
 #include "repositories/answer_reader.h"
+#include "repositories/body_decoder.h"
 #include "repositories/http_status.h"
 #include "repositories/json_answer.h"
 #include "repositories/network_thread.h"
@@ -50,8 +51,7 @@ QNetworkReply::NetworkError statusErrorOf(int status)
 }
 
 // Whether the answer's body ends only where its connection closes: it has a body by its status,
-// and announces neither its length nor chunks. Qt drops a compressed answer's Content-Length and
-// keeps it as an attribute.
+// and announces neither its length nor chunks.
 bool bodyEndsAtClose(const QNetworkReply &reply, int status)
 {
     if ((status >= 100 && status < 200) || status == 204 || status == 304)
@@ -59,8 +59,7 @@ bool bodyEndsAtClose(const QNetworkReply &reply, int status)
     // HTTP/2 ends every answer with a frame of its own, whatever the headers say.
     if (reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool())
         return false;
-    if (reply.hasRawHeader("Content-Length")
-        || reply.attribute(QNetworkRequest::OriginalContentLengthAttribute).isValid())
+    if (reply.hasRawHeader("Content-Length"))
         return false;
     return !reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
 }
@@ -72,24 +71,23 @@ bool answerWasLost(QNetworkReply::NetworkError error)
     return error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError;
 }
 
-// A body that did not decompress: Qt's own text says it in English and with zlib's words.
+// A body in a content coding that did not decode.
 QString damagedCompressionText()
 {
     return u"A resposta do servidor veio comprimida com defeito e não pôde ser lida"_s;
 }
 
-// The body of an answer that announces its length (Qt keeps the header of an uncompressed one
-// only) has that length; a shorter one was cut.
-void requireAnnouncedLength(const QNetworkReply &reply, const BackendAnswer &answer)
+// The body of an answer that announces its length came with that many bytes (before any
+// decoding); fewer were cut.
+void requireAnnouncedLength(const QNetworkReply &reply, int status, qint64 receivedBytes)
 {
-    if ((answer.status >= 100 && answer.status < 200) || answer.status == 204 || answer.status == 304
-        || !reply.hasRawHeader("Content-Length"))
+    if ((status >= 100 && status < 200) || status == 204 || status == 304 || !reply.hasRawHeader("Content-Length"))
         return;
     bool valid = false;
     const qint64 announced = reply.rawHeader("Content-Length").trimmed().toLongLong(&valid);
-    if (valid && announced != answer.body.size())
+    if (valid && announced != receivedBytes)
         throw TransportError(
-            u"A resposta do servidor terminou com %1 de %2 bytes anunciados"_s.arg(answer.body.size()).arg(announced));
+            u"A resposta do servidor terminou com %1 de %2 bytes anunciados"_s.arg(receivedBytes).arg(announced));
 }
 
 bool fitsInHeader(const QByteArray &value)
@@ -156,9 +154,10 @@ QCoro::Task<BackendAnswer> exchange(QByteArray method, QUrl url, QByteArray json
     }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     forbidAutomaticSignOn(request);
-    // Qt would cut a body that decompresses to more than 40 times its size past 10 MiB, and a
-    // pretty-printed list does; the answer limits above bound the decompressed bytes instead.
-    request.setDecompressedSafetyCheckThreshold(-1);
+    // Asked for here, a coded body comes from Qt as it came over the wire, and the reader decodes
+    // it once, into its place. Left to Qt, a large one is decoded twice (the second time only to
+    // count its size) and copied between buffers on the way.
+    request.setRawHeader("Accept-Encoding", BodyDecoder::acceptedCodings);
 
     // A proxy that wants a password gets none from us: only the system's own sign-on, which Qt
     // offers to a proxy that asks for Windows sign-on, and credentials written in the proxy
@@ -186,10 +185,7 @@ QCoro::Task<BackendAnswer> exchange(QByteArray method, QUrl url, QByteArray json
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Ending at the headers aborted the reply on purpose: what followed them does not count.
     const QNetworkReply::NetworkError error = reader.endedAtHeaders() ? QNetworkReply::NoError : reply->error();
-    // Qt reports a body that does not decompress with an error of the same kind as some statuses
-    // of 400 and above; under any other status it can only be that.
-    if (reader.unreadable()
-        || (error == QNetworkReply::UnknownContentError && status.isValid() && statusErrorOf(status.toInt()) != error))
+    if (reader.unreadable())
         throw TransportError(damagedCompressionText());
     if (!status.isValid() && answerWasLost(error))
         throw AnswerLostError(u"A conexão com o servidor foi encerrada antes da resposta"_s);
@@ -216,7 +212,7 @@ QCoro::Task<BackendAnswer> exchange(QByteArray method, QUrl url, QByteArray json
     answer.body = reader.takeBody();
     // Qt compares a body with its Content-Length over HTTP/1.1 only.
     if (!reader.endedAtHeaders() && reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool())
-        requireAnnouncedLength(*reply, answer);
+        requireAnnouncedLength(*reply, answer.status, reader.receivedBytes());
     co_return answer;
 }
 
