@@ -1,6 +1,8 @@
 #include "demo_backend.h"
 #include "scripted_backend.h"
 
+#include "repositories/body_decoder.h"
+
 #include "support/held_relay.h"
 #include "support/test_tls.h"
 #include "support/wire_json.h"
@@ -399,6 +401,50 @@ private slots:
         QCOMPARE(smallLocations, 3);
         for (const QString &name : {u"Vaga 9"_s, u"Vaga 10"_s, u"Vaga 100"_s, u"A10"_s, u"B2"_s})
             QVERIFY2(names.contains(name), qPrintable(name));
+    }
+
+    // With gzip on, a body goes out gzipped to a client that accepts gzip (one that asks for it
+    // itself gets it as it came), and as it is to any other; reset() turns gzip off again.
+    void gzipGoesToWhoAcceptsIt_data()
+    {
+        QTest::addColumn<QByteArray>("accepted");
+        QTest::addColumn<bool>("gzipOn");
+        QTest::addColumn<bool>("gzipped");
+        QTest::newRow("gzip on, gzip accepted") << "gzip, deflate"_ba << true << true;
+        QTest::newRow("gzip on, identity only") << "identity"_ba << true << false;
+        QTest::newRow("gzip off, gzip accepted") << "gzip, deflate"_ba << false << false;
+    }
+
+    void gzipGoesToWhoAcceptsIt()
+    {
+        QFETCH(QByteArray, accepted);
+        QFETCH(bool, gzipOn);
+        QFETCH(bool, gzipped);
+        const QByteArray request = R"({"locationIds":[],"includeParkingSpaces":true})";
+        HeaderList headers = authorized();
+        headers.emplace_back("Accept-Encoding", "identity");
+        const Answer plain = send(_backend->baseUrl(), "POST", "/Location/list", headers, request);
+        QCOMPARE(plain.status, 200);
+
+        _backend->gzipAnswers(gzipOn);
+        headers.back().second = accepted;
+        const Answer answer = send(_backend->baseUrl(), "POST", "/Location/list", headers, request);
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.header("Content-Encoding"), gzipped ? std::optional("gzip"_ba) : std::nullopt);
+        if (!gzipped) {
+            QCOMPARE(answer.body, plain.body);
+            return;
+        }
+        QVERIFY(answer.body.size() < plain.body.size());
+        BodyDecoder decoder;
+        QByteArray decoded;
+        QCOMPARE(decoder.decode(answer.body, decoded, plain.body.size()), BodyDecoder::Outcome::Decoded);
+        QVERIFY(decoder.ended());
+        QCOMPARE(decoded, plain.body);
+
+        _backend->reset();
+        QCOMPARE(send(_backend->baseUrl(), "POST", "/Location/list", headers, request).header("Content-Encoding"),
+                 std::nullopt);
     }
 
     // The tests write the wire's JSON with wire_json, the demo backend with its own writer: the

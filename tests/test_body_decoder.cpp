@@ -1,6 +1,6 @@
 #include "repositories/body_decoder.h"
 
-#include "support/gzip_bytes.h"
+#include "gzip_bytes.h"
 
 #include <QList>
 #include <QTest>
@@ -17,6 +17,11 @@ const QByteArray text = R"([{"id":"a1","nome":"Centro","vagas":[{"id":"v1","floo
 QByteArray zlibWrapped(const QByteArray &bytes)
 {
     return qCompress(bytes).mid(4);
+}
+
+QByteArray gzipped(const QByteArray &bytes, std::uint64_t copies = 1)
+{
+    return QByteArray::fromStdString(backend_sim::gzipped(bytes.toStdString(), copies));
 }
 
 QList<QByteArray> bytesOneByOne(const QByteArray &bytes)
@@ -83,13 +88,13 @@ private slots:
         QTest::newRow("an empty piece") << QList{QByteArray()} << roomy << Outcome::Decoded << QByteArray() << false;
         QTest::newRow("cut short of its end")
             << QList{stream.left(stream.size() - 4)} << roomy << Outcome::Decoded << text << false;
-        QTest::newRow("a bad checksum")
-            << QList{withBadChecksum(stream)} << roomy << Outcome::Damaged << text << false;
+        QTest::newRow("a bad checksum") << QList{QByteArray::fromStdString(
+            backend_sim::withBadChecksum(stream.toStdString()))}
+                                        << roomy << Outcome::Damaged << text << false;
         QTest::newRow("no gzip at all") << QList{text} << roomy << Outcome::Damaged << QByteArray() << false;
         QTest::newRow("garbage after the end")
             << QList{stream, "not gzip"_ba} << roomy << Outcome::Damaged << text << false;
-        QTest::newRow("exactly the limit")
-            << QList{stream} << qint64(text.size()) << Outcome::Decoded << text << true;
+        QTest::newRow("exactly the limit") << QList{stream} << qint64(text.size()) << Outcome::Decoded << text << true;
         QTest::newRow("one byte beyond the limit")
             << QList{stream} << qint64(text.size() - 1) << Outcome::Exceeded << text << false;
     }

@@ -16,7 +16,6 @@
 
 #include "support/lookup.h"
 #include "support/fault_server.h"
-#include "support/gzip_bytes.h"
 #include "support/memory_store.h"
 #include "support/paint_counter.h"
 #include "support/screen_controls.h"
@@ -24,6 +23,8 @@
 #include "support/test_tls.h"
 #include "support/ui_client.h"
 #include "support/wire_json.h"
+
+#include "gzip_bytes.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -304,17 +305,19 @@ private slots:
         const auto gzipAnswer
             = [&gzipHeaders](const QByteArray &stream) { return httpAnswer("HTTP/1.1 200 OK", gzipHeaders, stream); };
 
-        // 12 MiB of one location without spaces, over and over: past Qt's 10 MiB at far more than 40 to 1.
+        // 12 MiB of one location without spaces, over and over: far more than 40 to 1 past 10 MiB,
+        // which Qt's own guard against gzip bombs would refuse.
         const QByteArray location = QByteArray::fromStdString(wire_json::location({}));
         const QByteArray list
             = "["_ba + (location + ",").repeated(12 * 1024 * 1024 / (location.size() + 1)) + location + "]";
-        const QByteArray identical = gzipped(list);
+        const QByteArray identical = QByteArray::fromStdString(backend_sim::gzipped(list.toStdString()));
         QVERIFY(list.size() > 40 * identical.size());
         row("12 MiB of identical locations gzipped", Call::LocationList, Ending::Close, gzipAnswer(identical),
             QString());
 
         // A gigabyte of blanks: about a megabyte gzipped.
-        static const QByteArray blanks = gzipped(QByteArray(1024 * 1024, ' '), 1024);
+        static const QByteArray blanks
+            = QByteArray::fromStdString(backend_sim::gzipped(std::string(1024 * 1024, ' '), 1024));
         row("1 GiB of blanks gzipped", Call::LocationList, Ending::Close, gzipAnswer(blanks),
             u"A resposta do servidor passa do limite de 256 MiB"_s);
         row("1 GiB of blanks gzipped", Call::Login, Ending::Close, gzipAnswer(blanks),
@@ -322,8 +325,9 @@ private slots:
 
         const QString damaged = u"A resposta do servidor veio comprimida com defeito e não pôde ser lida"_s;
         for (const Call call : {Call::Login, Call::LocationList}) {
-            const QByteArray stream = gzipped(bodyOf(call));
-            row("gzip with a bad checksum", call, Ending::Close, gzipAnswer(withBadChecksum(stream)), damaged);
+            const QByteArray stream = QByteArray::fromStdString(backend_sim::gzipped(bodyOf(call).toStdString()));
+            row("gzip with a bad checksum", call, Ending::Close,
+                gzipAnswer(QByteArray::fromStdString(backend_sim::withBadChecksum(stream.toStdString()))), damaged);
             row("gzip that is no gzip", call, Ending::Close, gzipAnswer(bodyOf(call)), damaged);
             row("gzip stream that stops short of its end", call, Ending::Close,
                 gzipAnswer(stream.left(stream.size() / 2)), damaged);

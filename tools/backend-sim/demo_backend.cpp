@@ -1,5 +1,6 @@
 #include "demo_backend.h"
 
+#include "gzip_bytes.h"
 #include "loopback_server.h"
 
 #include "models/space_types.h"
@@ -89,6 +90,23 @@ bool hasMember(const Json &object, const char *name, bool (*kind)(const Json &))
     return object.contains(name) && kind(object[name]);
 }
 
+bool acceptsGzip(const httplib::Request &request)
+{
+    return request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+}
+
+// The answer with its body gzipped, as a front server that compresses sends it.
+ScriptedAnswer gzippedAnswer(ScriptedAnswer answer)
+{
+    const std::string &plain = answer.sharedBody ? *answer.sharedBody : answer.body;
+    if (plain.empty() || answer.repeat != 1)
+        return answer;
+    answer.body = gzipped(plain);
+    answer.sharedBody.reset();
+    answer.headers.emplace_back("Content-Encoding", "gzip");
+    return answer;
+}
+
 } // namespace
 
 struct DemoBackend::Impl {
@@ -109,6 +127,7 @@ struct DemoBackend::Impl {
     std::shared_ptr<const std::string> wholeList;
     std::map<DemoEndpoint, int> counts;
     std::vector<PlannedFailure> failures;
+    bool gzipAnswers = false;
 
     explicit Impl(DemoBackend &backend) : owner(backend)
     {
@@ -137,12 +156,14 @@ struct DemoBackend::Impl {
     {
         return [this, endpoint](const httplib::Request &request, httplib::Response &response) {
             ScriptedAnswer answer;
+            bool gzip = false;
             {
                 const std::lock_guard lock(mutex);
                 owner.record(LoopbackServer::received(request));
                 answer = answerLocked(endpoint, request);
+                gzip = gzipAnswers && acceptsGzip(request);
             }
-            LoopbackServer::write(response, answer);
+            LoopbackServer::write(response, gzip ? gzippedAnswer(std::move(answer)) : answer);
         };
     }
 
@@ -152,6 +173,7 @@ struct DemoBackend::Impl {
         owner.clearRequests();
         counts.clear();
         failures.clear();
+        gzipAnswers = false;
     }
 
     void useLocationsLocked(std::vector<DemoLocation> replacement)
@@ -315,6 +337,12 @@ void DemoBackend::failRequest(DemoEndpoint endpoint, int nth, int status, const 
 {
     const std::lock_guard lock(_impl->mutex);
     _impl->failures.push_back({endpoint, _impl->counts[endpoint] + nth, status, error});
+}
+
+void DemoBackend::gzipAnswers(bool on)
+{
+    const std::lock_guard lock(_impl->mutex);
+    _impl->gzipAnswers = on;
 }
 
 } // namespace backend_sim

@@ -33,7 +33,7 @@ public:
     // The token a successful login hands out; made at random when the backend starts.
     std::string token() const;
 
-    // Puts the seeded data back and forgets requests, counts and planned failures.
+    // Puts the seeded data back, forgets requests, counts and planned failures, and turns gzip off.
     void reset();
     // Serves these locations instead of the seeded ones until reset().
     void replaceLocations(std::vector<DemoLocation> locations);
@@ -46,6 +46,9 @@ public:
     // The nth request to that endpoint from now on (1: the next one) is answered with the status
     // and {"error": error}, whatever it holds, and changes nothing.
     void failRequest(DemoEndpoint endpoint, int nth, int status, const std::string &error);
+    // From now on, a body goes out gzipped (Content-Encoding: gzip) to a request that accepts
+    // gzip, as a front server sends it; off by default.
+    void gzipAnswers(bool on);
 
 private:
     struct Impl;

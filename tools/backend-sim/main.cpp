@@ -24,13 +24,16 @@ constexpr int defaultPort = 8471;
 
 void printUsage(std::ostream &out)
 {
-    out << "usage: ulovant-backend-sim [--port N] [--tls CERT KEY] [--log-requests] [--large-location SPACES]\n"
+    out << "usage: ulovant-backend-sim [--port N] [--tls CERT KEY] [--log-requests] [--gzip]\n"
+           "                           [--large-location SPACES]\n"
            "Serves the demo backend over plain HTTP on 127.0.0.1 only (default port "
         << defaultPort
         << ").\n"
            "--tls CERT KEY: serve HTTPS with that certificate chain and key (PEM files).\n"
            "--log-requests: print \"request: METHOD TARGET bearer=valid|other|none\" for each\n"
-           "request, and its body unless it is a login (the password is never printed).\n"
+           "request, and its body unless it is a login (the password is never printed), then\n"
+           "\"accept-encoding=...\" when the request names codings.\n"
+           "--gzip: send answers gzipped to a request that accepts gzip, as a front server does.\n"
            "--large-location SPACES: add a fifth location with that many spaces.\n";
 }
 
@@ -38,6 +41,7 @@ struct Options {
     int port = defaultPort;
     std::optional<backend_sim::TlsFiles> tls;
     bool logRequests = false;
+    bool gzip = false;
     int largeLocationSpaces = 0;
 };
 
@@ -56,6 +60,8 @@ void printRequest(const backend_sim::ReceivedRequest &request, const std::string
     std::cout << "request: " << request.method << ' ' << request.target << " bearer=" << bearerState(request, token);
     if (request.target.rfind("/Login", 0) != 0 && !request.body.empty())
         std::cout << " body=" << request.body;
+    if (const std::optional<std::string> codings = request.header("Accept-Encoding"))
+        std::cout << " accept-encoding=" << *codings;
     std::cout << std::endl;
 }
 
@@ -69,7 +75,7 @@ std::optional<long> numberIn(const std::string &text, long max)
     return parsed;
 }
 
-// "--port N" or "--port=N" (0 for a free port), "--tls CERT KEY", "--log-requests" and
+// "--port N" or "--port=N" (0 for a free port), "--tls CERT KEY", "--log-requests", "--gzip" and
 // "--large-location SPACES"; none when they are wrong.
 std::optional<Options> optionsFromArguments(int argc, char **argv)
 {
@@ -79,6 +85,10 @@ std::optional<Options> optionsFromArguments(int argc, char **argv)
         std::string value;
         if (argument == "--log-requests") {
             options.logRequests = true;
+            continue;
+        }
+        if (argument == "--gzip") {
+            options.gzip = true;
             continue;
         }
         if (argument == "--tls" && i + 2 < argc) {
@@ -136,6 +146,7 @@ int main(int argc, char **argv)
             = options->tls ? std::make_unique<backend_sim::DemoBackend>(*options->tls, options->port)
                            : std::make_unique<backend_sim::DemoBackend>(options->port);
         backend_sim::DemoBackend &backend = *server;
+        backend.gzipAnswers(options->gzip);
         if (options->largeLocationSpaces > 0)
             backend.replaceLocations(backend_sim::locationsWithLargeOne(options->largeLocationSpaces));
         std::cout << "ulovant-backend-sim listening on " << backend.baseUrl() << "\n"

@@ -4,15 +4,17 @@
 
 #include <stdexcept>
 
-QByteArray gzipped(QByteArrayView piece, qint64 count)
+namespace backend_sim {
+
+std::string gzipped(std::string_view piece, std::uint64_t count)
 {
     z_stream stream{};
     // 15 bits of window, +16: a gzip header and trailer around the deflate data.
     if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("gzip: cannot start a stream");
-    QByteArray out;
+    std::string out;
     char buffer[64 * 1024];
-    for (qint64 copy = 0; copy < count; ++copy) {
+    for (std::uint64_t copy = 0; copy < count; ++copy) {
         stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.data()));
         stream.avail_in = uInt(piece.size());
         const int flush = copy + 1 == count ? Z_FINISH : Z_NO_FLUSH;
@@ -21,14 +23,14 @@ QByteArray gzipped(QByteArrayView piece, qint64 count)
             stream.next_out = reinterpret_cast<Bytef *>(buffer);
             stream.avail_out = sizeof buffer;
             result = deflate(&stream, flush);
-            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+            out.append(buffer, sizeof buffer - stream.avail_out);
         } while (stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
     }
     deflateEnd(&stream);
     return out;
 }
 
-QByteArray withBadChecksum(QByteArray stream)
+std::string withBadChecksum(std::string stream)
 {
     // The trailer: CRC-32 of the data, then its length, four bytes each.
     if (stream.size() < 8)
@@ -36,3 +38,5 @@ QByteArray withBadChecksum(QByteArray stream)
     stream[stream.size() - 8] = char(stream[stream.size() - 8] ^ 0x5a);
     return stream;
 }
+
+} // namespace backend_sim

@@ -1,14 +1,19 @@
 #pragma once
 
-// Gzip streams written by the tests, for answers sent with Content-Encoding: gzip.
+// Gzip streams, for answers sent with Content-Encoding: gzip.
 
-#include <QByteArray>
-#include <QByteArrayView>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace backend_sim {
 
 // count copies of piece in a row, as one gzip stream, never holding more than one copy
 // uncompressed: a gigabyte of blanks is made from a megabyte of them.
-QByteArray gzipped(QByteArrayView piece, qint64 count = 1);
+std::string gzipped(std::string_view piece, std::uint64_t count = 1);
 
 // The same stream with its checksum damaged: every byte of the data decompresses, and the trailer
 // does not match them.
-QByteArray withBadChecksum(QByteArray stream);
+std::string withBadChecksum(std::string stream);
+
+} // namespace backend_sim
