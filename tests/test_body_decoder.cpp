@@ -41,20 +41,25 @@ private slots:
     void codingsDecodedHere_data()
     {
         QTest::addColumn<QByteArray>("coding");
+        QTest::addColumn<bool>("coded");
         QTest::addColumn<bool>("decoded");
-        QTest::newRow("gzip") << "gzip"_ba << true;
-        QTest::newRow("x-gzip") << "x-gzip"_ba << true;
-        QTest::newRow("deflate") << "deflate"_ba << true;
-        QTest::newRow("case and blanks") << " GZip "_ba << true;
-        QTest::newRow("br") << "br"_ba << false;
-        QTest::newRow("zstd") << "zstd"_ba << false;
-        QTest::newRow("two codings") << "gzip, br"_ba << false;
+        QTest::newRow("none") << ""_ba << false << false;
+        QTest::newRow("identity") << " Identity"_ba << false << false;
+        QTest::newRow("gzip") << "gzip"_ba << true << true;
+        QTest::newRow("x-gzip") << "x-gzip"_ba << true << true;
+        QTest::newRow("deflate") << "deflate"_ba << true << true;
+        QTest::newRow("case and blanks") << " GZip "_ba << true << true;
+        QTest::newRow("br") << "br"_ba << true << false;
+        QTest::newRow("zstd") << "zstd"_ba << true << false;
+        QTest::newRow("two codings") << "gzip, br"_ba << true << false;
     }
 
     void codingsDecodedHere()
     {
         QFETCH(QByteArray, coding);
+        QFETCH(bool, coded);
         QFETCH(bool, decoded);
+        QCOMPARE(BodyDecoder::isCoded(coding), coded);
         QCOMPARE(BodyDecoder::decodes(coding), decoded);
     }
 

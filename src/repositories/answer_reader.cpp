@@ -22,9 +22,10 @@ constexpr qint64 codedShareBytes = 512 * 1024;
 
 } // namespace
 
-qsizetype roomAfter(QByteArray bytes)
+qsizetype roomAfter(const QByteArray &bytes)
 {
-    return bytes.data_ptr().freeSpaceAtEnd();
+    // Qt 6.4 has no const data_ptr(); reading the free space through it changes nothing.
+    return const_cast<QByteArray &>(bytes).data_ptr().freeSpaceAtEnd();
 }
 
 AnswerReader::AnswerReader(QNetworkReply &reply, AnswerLimit limit, qsizetype padding)
@@ -57,9 +58,9 @@ void AnswerReader::_onHeaders()
         _maxBytes = _limit.bytesFor(status.toInt());
     }
     const QByteArray coding = _reply.rawHeader("Content-Encoding");
-    if (!coding.isEmpty() && coding.trimmed().toLower() != "identity") {
+    if (!_decoder && BodyDecoder::isCoded(coding)) {
         if (!BodyDecoder::decodes(coding)) {
-            _failDecoding();
+            _failReading();
             _resumeWhenWhole();
             return;
         }
@@ -93,7 +94,7 @@ void AnswerReader::_readShare()
     // cut off is a transport failure, told by the reply's error.
     if (_decoder && !_unreadable && !_exceeded && !_endedAtHeaders && _reply.isFinished()
         && _reply.error() == QNetworkReply::NoError && _receivedBytes > 0 && !_decoder->ended())
-        _failDecoding();
+        _failReading();
     _resumeWhenWhole();
 }
 
@@ -109,8 +110,7 @@ bool AnswerReader::_readPlainShare(qint64 available)
     const qint64 read = _reply.read(_body.data() + at, share);
     _body.resize(at + qsizetype(std::max<qint64>(read, 0)));
     if (read < 0) {
-        _unreadable = true;
-        _body = QByteArray();
+        _failReading();
         return false;
     }
     _receivedBytes += read;
@@ -124,19 +124,19 @@ bool AnswerReader::_decodeShare(qint64 available)
         _coded.resize(qsizetype(share));
     const qint64 read = _reply.read(_coded.data(), share);
     if (read < 0) {
-        _failDecoding();
+        _failReading();
         return false;
     }
     _receivedBytes += read;
     switch (_decoder->decode(QByteArrayView(_coded.constData(), read), _body, _maxBytes)) {
     case BodyDecoder::Outcome::Decoded: return true;
     case BodyDecoder::Outcome::Exceeded: _exceed(); return false;
-    case BodyDecoder::Outcome::Damaged: _failDecoding(); return false;
+    case BodyDecoder::Outcome::Damaged: _failReading(); return false;
     }
     return false;
 }
 
-void AnswerReader::_failDecoding()
+void AnswerReader::_failReading()
 {
     _unreadable = true;
     _body = QByteArray();

@@ -24,8 +24,9 @@ struct AnswerLimit {
 
 // The free space after the bytes in their buffer. Not capacity() - size(): capacity() counts from
 // the start of the allocation, and the bytes need not begin there (an array whose front was
-// removed). The copy shares the buffer, so looking at it changes nothing.
-qsizetype roomAfter(QByteArray bytes);
+// removed). Taken by reference: a copy alive beside the array would make a writing access to the
+// array in the same expression (data()) copy its bytes into a buffer with no room after them.
+qsizetype roomAfter(const QByteArray &bytes);
 
 // Collects a reply's body as it arrives, within the limit for the reply's status: headers that
 // announce a longer body, or the first byte beyond the limit, abort the reply at once, so a huge
@@ -83,7 +84,7 @@ private:
     bool _readPlainShare(qint64 available);
     bool _decodeShare(qint64 available);
     void _readShareLater();
-    void _failDecoding();
+    void _failReading();
     void _exceed();
     void _endAtHeaders();
     bool _isWhole() const;

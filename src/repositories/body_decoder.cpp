@@ -23,16 +23,27 @@ void makeRoom(QByteArray &body, qint64 wanted)
         return;
     const qint64 grown = std::max<qint64>(qint64(body.size()) * 2, qint64(body.size()) + leastRoom);
     body.reserve(qsizetype(std::min(grown, qint64(body.size()) + wanted)));
-    preferHugePages(body.data(), std::size_t(body.capacity()));
+    preferHugePages(body.data(), std::size_t(body.size() + roomAfter(body)));
+}
+
+QByteArray codingName(QByteArrayView contentEncoding)
+{
+    return contentEncoding.trimmed().toByteArray().toLower();
 }
 
 } // namespace
 
 const QByteArray BodyDecoder::acceptedCodings = QByteArrayLiteral("gzip, deflate");
 
+bool BodyDecoder::isCoded(QByteArrayView contentEncoding)
+{
+    const QByteArray coding = codingName(contentEncoding);
+    return !coding.isEmpty() && coding != "identity";
+}
+
 bool BodyDecoder::decodes(QByteArrayView contentEncoding)
 {
-    const QByteArray coding = contentEncoding.trimmed().toByteArray().toLower();
+    const QByteArray coding = codingName(contentEncoding);
     return coding == "gzip" || coding == "x-gzip" || coding == "deflate";
 }
 
@@ -43,8 +54,7 @@ struct BodyDecoder::Stream {
     bool failed = false;
 };
 
-BodyDecoder::BodyDecoder()
-    : _stream(std::make_unique<Stream>())
+BodyDecoder::BodyDecoder() : _stream(std::make_unique<Stream>())
 {
     // 15 bits of window, +32: a gzip or a zlib header, each stream telling which it has.
     _stream->open = inflateInit2(&_stream->z, MAX_WBITS + 32) == Z_OK;

@@ -18,8 +18,10 @@ public:
     // What the client asks for in Accept-Encoding: exactly the codings decoded here.
     static const QByteArray acceptedCodings;
 
-    // Whether a body with this Content-Encoding is decoded here (gzip, x-gzip, deflate). A body
-    // without one, or with "identity", needs no decoding.
+    // Whether a body with this Content-Encoding is coded at all: not without one, nor with
+    // "identity".
+    static bool isCoded(QByteArrayView contentEncoding);
+    // Whether a body with this Content-Encoding is decoded here: gzip, x-gzip, deflate.
     static bool decodes(QByteArrayView contentEncoding);
 
     BodyDecoder();

@@ -35,7 +35,8 @@ public:
     std::string baseUrl() const;
 
     // Writes the answer as given: the status, the Content-Type exactly as given or none at all,
-    // and the body bytes unchanged (never compressed).
+    // and the body bytes unchanged, save that the library gzips a chunked body of a JSON or text
+    // type for a client that accepts gzip, as a server that compresses on the fly does.
     static void write(httplib::Response &response, const ScriptedAnswer &answer);
     // The request as the client sent it, without the entries the library adds of its own.
     static ReceivedRequest received(const httplib::Request &request);
