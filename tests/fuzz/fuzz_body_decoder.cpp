@@ -22,8 +22,7 @@ Decoding decodeInPieces(std::string_view coded, std::size_t pieceSize, qint64 li
 {
     Decoding decoding;
     BodyDecoder decoder;
-    for (std::size_t at = 0; at < coded.size() && decoding.outcome == BodyDecoder::Outcome::Decoded;
-         at += pieceSize) {
+    for (std::size_t at = 0; at < coded.size() && decoding.outcome == BodyDecoder::Outcome::Decoded; at += pieceSize) {
         const std::string_view piece = coded.substr(at, pieceSize);
         decoding.outcome = decoder.decode(QByteArrayView(piece.data(), qsizetype(piece.size())), decoding.body, limit);
         fuzzCheck(decoding.body.size() <= limit + 1, "the body grew beyond one byte past its limit");
