@@ -124,9 +124,8 @@ void BM_DisplayOrderOfNames(benchmark::State &state)
 {
     const Spaces &spaces = spacesOf(int(state.range(0)));
     for (auto _ : state) {
-        const std::vector<quint32> order = displayOrder(std::size_t(spaces.records.size()), [&spaces](std::size_t i) {
-            return QStringView(spaces.records[i].name());
-        });
+        const std::vector<quint32> order = displayOrder(
+            std::size_t(spaces.records.size()), [&spaces](std::size_t i) { return spaces.records[i].nameView(); });
         benchmark::DoNotOptimize(order.data());
     }
 }

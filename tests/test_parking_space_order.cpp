@@ -15,11 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Anything with name() can be sorted; `tag` tells equal names apart.
+// Anything with nameView() can be sorted; `tag` tells equal names apart.
 struct Named {
     QString text;
     int tag = 0;
-    const QString &name() const { return text; }
+    QStringView nameView() const { return text; }
 };
 
 QStringList namesOf(const QList<Named> &items)

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 char *toString(const ParkingSpaceModel &space)
 {
     return QTest::toString(QStringLiteral("{id %1, floor %2, name %3, occupied %4, type %5}")
@@ -208,6 +210,10 @@ private slots:
              space("s-1", 2, "A \"B\"", false, "Electric"));
         good("known type written with an escape", with(validSpace, "type", "\"\\u0045lectric\""),
              space("s-1", 2, "A-01", false, "Electric"));
+        good("texts longer than a shared block takes",
+             with(with(validSpace, "id", "\"" + std::string(5000, 'i') + "\""), "type",
+                  "\"" + std::string(3000, 't') + "\""),
+             space(std::string(5000, 'i').c_str(), 2, "A-01", false, std::string(3000, 't').c_str()));
         good("floor -0 is the integer 0", with(validSpace, "floor", "-0"), space("s-1", 0, "A-01", false, "Electric"));
         good("largest floor", with(validSpace, "floor", "9223372036854775807"),
              space("s-1", 9223372036854775807LL, "A-01", false, "Electric"));
@@ -271,6 +277,39 @@ private slots:
         QCOMPARE(first.type().constData(), second.type().constData());
     }
 
+    // A record gives back the fields it was made of, '\0'-terminated texts included, and so does a
+    // copy of it.
+    void recordKeepsItsFields_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("known type") << u"s-1"_s << u"Vaga 1"_s << u"Pcd"_s;
+        QTest::newRow("type no one knows") << u"s-2"_s << u"A7"_s << u"Coberta"_s;
+        QTest::newRow("empty texts") << QString() << QString() << QString();
+        QTest::newRow("beyond Latin-1") << u"\u00e9-\u20ac"_s << u"Vaga \U0001F697"_s << u"El\u00e9trico"_s;
+        QTest::newRow("long texts") << QString(5000, u'x') << QString(3000, u'y') << u"electric"_s;
+    }
+
+    void recordKeepsItsFields()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        const ParkingSpaceModel::Fields fields{.id = id, .floor = -7, .name = name, .isOccupied = true, .type = type};
+        std::optional<ParkingSpaceModel> space(std::in_place, fields);
+        const ParkingSpaceModel copy = *space;
+        space.reset();
+        QCOMPARE(copy.fields(), fields);
+        QCOMPARE(copy.idView(), id);
+        QCOMPARE(copy.nameView(), name);
+        QCOMPARE(copy.typeView(), type);
+        for (const QString &text : {copy.id(), copy.name(), copy.type()})
+            QCOMPARE(text.utf16()[text.size()], u'\0');
+        QCOMPARE(copy, ParkingSpaceModel(fields));
+        QVERIFY(!(copy == ParkingSpaceModel({.id = id, .floor = -7, .name = name, .isOccupied = false, .type = type})));
+    }
+
     // Texts kept in shared blocks behave as texts of their own: each reads back as written, is
     // '\0'-terminated, and changing one leaves every other as it was, while the blocks are being
     // filled and after.
@@ -281,13 +320,17 @@ private slots:
             written.push_back(std::string(std::size_t(i % 40), char('a' + i % 26)) + std::to_string(i));
         written.push_back("");
         written.push_back(std::string(5000, 'x')); // beyond what a block shares
-        written.push_back("Vaga \xE9");            // Latin-1
+        written.push_back("Vaga \xC3\xA9");        // UTF-8, not plain ASCII
 
         std::vector<QString> texts;
         {
             TextBlocks blocks;
-            for (const std::string &text : written)
-                texts.push_back(blocks.latin1(text));
+            for (const std::string &text : written) {
+                const TextBlocks::Utf8 utf8{text, text.find('\xC3') == std::string::npos};
+                quint32 length = 0;
+                const TextBlocks::Placed placed = blocks.place({&utf8, 1}, {&length, 1});
+                texts.push_back(placed.block.share(placed.start, length));
+            }
             QCOMPARE(texts[1].constData(), texts[0].constData() + texts[0].size() + 1);
             texts[0].append(u"!");
             texts[1][0] = u'Z';
@@ -295,7 +338,7 @@ private slots:
         texts[2].prepend(u"<");
         texts[3].resize(texts[3].size() + 100, u'+');
         for (std::size_t i = 0; i < written.size(); ++i) {
-            QString expected = QString::fromLatin1(written[i].data(), qsizetype(written[i].size()));
+            QString expected = QString::fromUtf8(written[i].data(), qsizetype(written[i].size()));
             if (i == 0)
                 expected += u"!";
             if (i == 1)

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "models/text_blocks.h"
+
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 struct JsonObject; // models/strict_json.h
-class TextBlocks;  // models/text_blocks.h
 
 // One parking space as the backend lists it. A value: edits make a new record with the same id.
+//
+// A list can hold a million spaces, so a record is small: its id, its name and a type no one knows
+// lie one after the other in a block of text shared with the other spaces read with it
+// (models/text_blocks.h), and a known type is its place in the table of known types. The texts it
+// hands out share that storage.
 class ParkingSpaceModel {
 public:
     // The record's fields by name: ParkingSpaceModel({.id = ..., .floor = ..., .name = ...,
@@ -23,22 +30,37 @@ public:
         friend bool operator==(const Fields &, const Fields &) = default;
     };
 
-    explicit ParkingSpaceModel(Fields fields);
+    explicit ParkingSpaceModel(const Fields &fields);
 
     // Reads the keys "id", "floor", "name", "isOccupied" and "type" strictly: each must be present
     // once, with exactly the JSON kind of its field. Throws ConversionError or JsonError. The id
     // and name are kept in `texts` when given, shared with the other spaces read there.
     static ParkingSpaceModel fromJson(JsonObject &object, TextBlocks *texts = nullptr);
 
-    const Fields &fields() const noexcept { return _fields; }
-    const QString &id() const noexcept { return _fields.id; }
-    qint64 floor() const noexcept { return _fields.floor; }
-    const QString &name() const noexcept { return _fields.name; }
-    bool isOccupied() const noexcept { return _fields.isOccupied; }
-    const QString &type() const noexcept { return _fields.type; }
+    Fields fields() const;
+    QString id() const { return _texts.share(_idStart, _idLength); }
+    QStringView idView() const noexcept { return _texts.view(_idStart, _idLength); }
+    qint64 floor() const noexcept { return _floor; }
+    QString name() const { return _texts.share(nameStart(), _nameLength); }
+    QStringView nameView() const noexcept { return _texts.view(nameStart(), _nameLength); }
+    bool isOccupied() const noexcept { return _isOccupied; }
+    QString type() const;
+    QStringView typeView() const noexcept;
 
-    friend bool operator==(const ParkingSpaceModel &, const ParkingSpaceModel &) = default;
+    friend bool operator==(const ParkingSpaceModel &a, const ParkingSpaceModel &b) noexcept;
 
 private:
-    Fields _fields;
+    ParkingSpaceModel() = default;
+    quint32 nameStart() const noexcept { return _idStart + _idLength + 1; }
+    quint32 typeStart() const noexcept { return nameStart() + _nameLength + 1; }
+
+    TextBlockRef _texts;
+    qint64 _floor = 0;
+    quint32 _idStart = 0;
+    quint32 _idLength = 0;
+    quint32 _nameLength : 31 = 0;
+    quint32 _isOccupied : 1 = 0;
+    // The place of a known type in models/space_types.h, or the length of a type text in _texts.
+    quint32 _type : 31 = 0;
+    quint32 _typeIsKnown : 1 = 0;
 };

@@ -207,5 +207,5 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QString
 
 int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b)
 {
-    return compareSpaceNames(a.name(), b.name());
+    return compareSpaceNames(a.nameView(), b.nameView());
 }

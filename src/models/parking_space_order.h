@@ -68,15 +68,13 @@ inline void prefetchForMove(const T *address)
 #endif
 }
 
-// Sorts a sequence of parking spaces (anything with name()) into display order, in place.
+// Sorts a sequence of parking spaces (anything with nameView()) into display order, in place.
 // Throws NameOrderError and leaves the sequence as it was when two names cannot be compared.
 template<typename Sequence>
 void sortParkingSpaces(Sequence &spaces)
 {
-    // The views stay valid while the spaces hold their names, even when name() returns a copy:
-    // a copied QString shares the text of the one it was copied from.
     std::vector<quint32> order = displayOrder(std::size_t(spaces.size()), [&spaces](std::size_t i) {
-        return QStringView(std::as_const(spaces)[qsizetype(i)].name());
+        return std::as_const(spaces)[qsizetype(i)].nameView();
     });
 
     // Moves every space to its place by following the permutation's cycles, so that no second

@@ -204,8 +204,7 @@ void throwRepeatedKey(const Field &field)
     throw ConversionError(subject(field) + QStringLiteral(" aparece mais de uma vez"));
 }
 
-QString readText(simdjson::ondemand::value &value, const Field &field, std::span<const SharedText> shared,
-                 TextBlocks *blocks)
+TextBlocks::Utf8 readTextBytes(simdjson::ondemand::value &value, const Field &field)
 {
     const std::string_view token = withoutTrailingBlanks(value.raw_json_token());
     if (!token.starts_with('"'))
@@ -213,23 +212,22 @@ QString readText(simdjson::ondemand::value &value, const Field &field, std::span
     // Most texts are plain ASCII: their bytes are read where they stand, as Latin-1, which is
     // quicker to widen than UTF-8. Other texts without escapes are read there too, the parser has
     // checked they are UTF-8. The rest are unescaped by the parser.
-    std::string_view content;
-    bool plain = false;
     if (token.size() >= 2 && token.back() == '"') {
-        content = token.substr(1, token.size() - 2);
-        plain = isPlainAscii(content);
-        if (!plain && std::memchr(content.data(), '\\', content.size()))
-            content = {};
+        const std::string_view content = token.substr(1, token.size() - 2);
+        if (isPlainAscii(content))
+            return {content, true};
+        if (!std::memchr(content.data(), '\\', content.size()))
+            return {content, false};
     }
-    if (content.data() == nullptr)
-        check(value.get_string().get(content));
-    const auto known = std::find_if(shared.begin(), shared.end(),
-                                    [content](const SharedText &text) { return text.utf8 == content; });
-    if (known != shared.end())
-        return known->text;
-    if (plain)
-        return blocks ? blocks->latin1(content) : QString::fromLatin1(content.data(), qsizetype(content.size()));
-    return utf8(content);
+    std::string_view unescaped;
+    check(value.get_string().get(unescaped));
+    return {unescaped, false};
+}
+
+QString readText(simdjson::ondemand::value &value, const Field &field)
+{
+    const TextBlocks::Utf8 text = readTextBytes(value, field);
+    return text.plainAscii ? QString::fromLatin1(text.bytes.data(), qsizetype(text.bytes.size())) : utf8(text.bytes);
 }
 
 qint64 readInteger(simdjson::ondemand::value &value, const Field &field)

@@ -8,6 +8,7 @@
 // named key written twice in one object fails: which of the two values was meant is unknown.
 
 #include "common/app_exception.h"
+#include "models/text_blocks.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -24,8 +25,6 @@
 #include <string_view>
 #include <utility>
 
-class TextBlocks; // models/text_blocks.h
-
 // One JSON object of a document being read. It is read once, front to back.
 struct JsonObject {
     simdjson::ondemand::object object;
@@ -37,13 +36,6 @@ namespace strict_json {
 struct Field {
     std::string_view record;
     std::string_view key;
-};
-
-// A text that many records share (a space type): reading its UTF-8 bytes yields this very QString,
-// so the records share its storage instead of each holding a copy.
-struct SharedText {
-    std::string_view utf8;
-    QString text;
 };
 
 // Nesting deeper than this is refused: reading through a value goes one call deeper per level, and
@@ -81,10 +73,11 @@ void check(simdjson::error_code error);
 // The token without the blanks that follow it: a raw token runs on up to the next one.
 std::string_view withoutTrailingBlanks(std::string_view token);
 
-// A JSON string, as a QString: one of `shared` when it is one of them, else kept in `blocks` when
-// given and the text allows.
-QString readText(simdjson::ondemand::value &value, const Field &field, std::span<const SharedText> shared = {},
-                 TextBlocks *blocks = nullptr);
+// A JSON string's text as UTF-8: where it stands in the parsed text when it needs no unescaping,
+// else in the parser's buffer; either stays valid while the document is read.
+TextBlocks::Utf8 readTextBytes(simdjson::ondemand::value &value, const Field &field);
+// A JSON string, as a QString.
+QString readText(simdjson::ondemand::value &value, const Field &field);
 // A JSON number written without fraction or exponent, within the signed 64-bit range.
 qint64 readInteger(simdjson::ondemand::value &value, const Field &field);
 // JSON true or false.

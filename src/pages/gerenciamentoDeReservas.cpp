@@ -290,7 +290,7 @@ QCoro::Task<> GerenciamentoDeReserva::_loadVagas()
 void GerenciamentoDeReserva::_onVagaEditada(const ParkingSpaceModel &space)
 {
     const auto same = std::find_if(_vagas->begin(), _vagas->end(),
-                                   [&space](const ParkingSpaceModel &vaga) { return vaga.id() == space.id(); });
+                                   [&space](const ParkingSpaceModel &vaga) { return vaga.idView() == space.idView(); });
     if (same != _vagas->end())
         *same = space;
     _vagasEditadas->push_back(space);

@@ -16,7 +16,7 @@ namespace {
 struct Space {
     QString text;
     int position = 0;
-    const QString &name() const { return text; }
+    QStringView nameView() const { return text; }
 };
 
 // Names from the bytes: UTF-16 code units, two bytes each, split at code unit 0x000A. Digits are
