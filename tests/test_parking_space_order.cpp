@@ -99,6 +99,9 @@ private slots:
         // UTF-16 code units, not code points: a surrogate (0xD83D) comes before 0xFFFD.
         QTest::newRow("code units, not code points") << u"\U0001F697"_s << u"\uFFFD"_s << -1;
         QTest::newRow("no locale rules") << u"\u00C1"_s << u"B"_s << 1;
+        // A name Latin-1 can write beside one it cannot: still code unit by code unit.
+        QTest::newRow("Latin-1 beside UTF-16") << u"Vaga \u00FF"_s << u"Vaga \u0100"_s << -1;
+        QTest::newRow("Latin-1 beside UTF-16, numbers") << u"\u00E91"_s << u"\u20AC2"_s << -1;
     }
 
     void compareNames()

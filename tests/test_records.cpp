@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -277,8 +278,7 @@ private slots:
         QCOMPARE(first.type().constData(), second.type().constData());
     }
 
-    // A record gives back the fields it was made of, '\0'-terminated texts included, and so does a
-    // copy of it.
+    // A record gives back the fields it was made of, and so does a copy of it.
     void recordKeepsItsFields_data()
     {
         QTest::addColumn<QString>("id");
@@ -304,52 +304,40 @@ private slots:
         QCOMPARE(copy.idView(), id);
         QCOMPARE(copy.nameView(), name);
         QCOMPARE(copy.typeView(), type);
-        for (const QString &text : {copy.id(), copy.name(), copy.type()})
-            QCOMPARE(text.utf16()[text.size()], u'\0');
         QCOMPARE(copy, ParkingSpaceModel(fields));
         QVERIFY(!(copy == ParkingSpaceModel({.id = id, .floor = -7, .name = name, .isOccupied = false, .type = type})));
     }
 
-    // Texts kept in shared blocks behave as texts of their own: each reads back as written, is
-    // '\0'-terminated, and changing one leaves every other as it was, while the blocks are being
-    // filled and after.
-    void textBlocksHoldTextsApart()
+    // Texts kept in shared blocks read back as written once the blocks are filled and their writer
+    // is gone: one record after the other, a record too long to share in a block of its own,
+    // Latin-1 texts one byte a character and a record with a text beyond Latin-1 in UTF-16.
+    void textBlocksKeepTexts()
     {
         std::vector<std::string> written;
         for (int i = 0; i < 3000; ++i)
             written.push_back(std::string(std::size_t(i % 40), char('a' + i % 26)) + std::to_string(i));
         written.push_back("");
-        written.push_back(std::string(5000, 'x')); // beyond what a block shares
-        written.push_back("Vaga \xC3\xA9");        // UTF-8, not plain ASCII
+        written.push_back(std::string(9000, 'x'));
+        written.push_back("Vaga \xC3\xA9");         // é, within Latin-1
+        written.push_back("Vaga \xF0\x9F\x9A\x97"); // beyond Latin-1
 
-        std::vector<QString> texts;
+        std::vector<TextBlocks::Placed> placed;
         {
             TextBlocks blocks;
             for (const std::string &text : written) {
-                const TextBlocks::Utf8 utf8{text, text.find('\xC3') == std::string::npos};
-                quint32 length = 0;
-                const TextBlocks::Placed placed = blocks.place({&utf8, 1}, {&length, 1});
-                texts.push_back(placed.block.share(placed.start, length));
+                const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0; });
+                const TextBlocks::Utf8 utf8{text, ascii};
+                placed.push_back(blocks.place({&utf8, 1}));
             }
-            QCOMPARE(texts[1].constData(), texts[0].constData() + texts[0].size() + 1);
-            texts[0].append(u"!");
-            texts[1][0] = u'Z';
         }
-        texts[2].prepend(u"<");
-        texts[3].resize(texts[3].size() + 100, u'+');
         for (std::size_t i = 0; i < written.size(); ++i) {
-            QString expected = QString::fromUtf8(written[i].data(), qsizetype(written[i].size()));
-            if (i == 0)
-                expected += u"!";
-            if (i == 1)
-                expected[0] = u'Z';
-            if (i == 2)
-                expected.prepend(u"<");
-            if (i == 3)
-                expected.resize(expected.size() + 100, u'+');
-            QCOMPARE(texts[i], expected);
-            QCOMPARE(texts[i].utf16()[texts[i].size()], u'\0');
+            const TextBlocks::Placed &kept = placed[i];
+            QCOMPARE(kept.block.view(kept.start, kept.lengths[0], kept.wide).toString(),
+                     QString::fromUtf8(written[i].data(), qsizetype(written[i].size())));
         }
+        QCOMPARE(placed[1].start, placed[0].start + placed[0].lengths[0]);
+        QVERIFY(!placed[written.size() - 2].wide);
+        QVERIFY(placed.back().wide);
     }
 
     // A location's spaces keep their ids and names in blocks shared among them.
@@ -360,8 +348,9 @@ private slots:
                             "[" + objectText(validSpace) + "," + objectText(with(validSpace, "id", "\"s-2\"")) + "]")));
         const ParkingSpaceModel &first = location.parkingSpaces()[0];
         const ParkingSpaceModel &second = location.parkingSpaces()[1];
-        QCOMPARE(first.name().constData(), first.id().constData() + first.id().size() + 1);
-        QCOMPARE(second.id().constData(), first.name().constData() + first.name().size() + 1);
+        const auto end = [](QAnyStringView text) { return static_cast<const char *>(text.data()) + text.size_bytes(); };
+        QCOMPARE(first.nameView().data(), end(first.idView()));
+        QCOMPARE(second.idView().data(), end(first.nameView()));
         QCOMPARE(second.id(), QStringLiteral("s-2"));
     }
 

@@ -37,29 +37,19 @@ std::optional<quint32> knownTypeWhere(Matches matches)
 
 } // namespace
 
-ParkingSpaceModel::ParkingSpaceModel(const Fields &fields)
-    : _floor(fields.floor)
-    , _idLength(quint32(fields.id.size()))
-    , _nameLength(quint32(fields.name.size()))
-    , _isOccupied(fields.isOccupied)
+ParkingSpaceModel::ParkingSpaceModel(const Fields &fields) : _floor(fields.floor), _isOccupied(fields.isOccupied)
 {
     const std::optional<quint32> known
         = knownTypeWhere([&fields](std::size_t i) { return knownTypeTexts()[i] == fields.type; });
-    if (known) {
-        _texts = TextBlockRef::holding({fields.id, fields.name});
-        _type = *known;
-        _typeIsKnown = 1;
-    } else {
-        _texts = TextBlockRef::holding({fields.id, fields.name, fields.type});
-        _type = quint32(fields.type.size());
-    }
+    const std::array<QStringView, TextBlocks::mostTexts> texts{fields.id, fields.name, fields.type};
+    keep(TextBlocks::placeAlone(std::span(texts).first(known ? 2 : 3)), known);
 }
 
 ParkingSpaceModel ParkingSpaceModel::fromJson(JsonObject &object, TextBlocks *texts)
 {
     // The texts are kept only once the record is whole, id first, then name, then a type no one
     // knows, whatever order the object lists them in.
-    std::array<TextBlocks::Utf8, 3> read;
+    std::array<TextBlocks::Utf8, TextBlocks::mostTexts> read;
     ParkingSpaceModel space;
     bool occupied = false;
     strict_json::readFields(object, record, keys, [&](std::size_t key, simdjson::ondemand::value &value) {
@@ -75,18 +65,21 @@ ParkingSpaceModel ParkingSpaceModel::fromJson(JsonObject &object, TextBlocks *te
     space._isOccupied = occupied;
     const std::optional<quint32> known
         = knownTypeWhere([&read](std::size_t i) { return spaceTypes[i].name == read[2].bytes; });
-
+    const std::span<const TextBlocks::Utf8> kept = std::span(read).first(known ? 2 : 3);
     TextBlocks own;
-    std::array<quint32, 3> lengths{};
-    const std::size_t count = known ? 2 : 3;
-    TextBlocks::Placed placed = (texts ? *texts : own).place({read.data(), count}, {lengths.data(), count});
-    space._texts = std::move(placed.block);
-    space._idStart = placed.start;
-    space._idLength = lengths[0];
-    space._nameLength = lengths[1];
-    space._type = known ? *known : lengths[2];
-    space._typeIsKnown = known ? 1 : 0;
+    space.keep((texts ? *texts : own).place(kept), known);
     return space;
+}
+
+void ParkingSpaceModel::keep(TextBlocks::Placed placed, std::optional<quint32> knownType)
+{
+    _texts = std::move(placed.block);
+    _idStart = placed.start;
+    _idLength = placed.lengths[0];
+    _nameLength = placed.lengths[1];
+    _type = knownType ? *knownType : placed.lengths[2];
+    _typeIsKnown = knownType ? 1 : 0;
+    _wide = placed.wide ? 1 : 0;
 }
 
 ParkingSpaceModel::Fields ParkingSpaceModel::fields() const
@@ -96,12 +89,12 @@ ParkingSpaceModel::Fields ParkingSpaceModel::fields() const
 
 QString ParkingSpaceModel::type() const
 {
-    return _typeIsKnown ? knownTypeTexts()[_type] : _texts.share(typeStart(), _type);
+    return _typeIsKnown ? knownTypeTexts()[_type] : typeView().toString();
 }
 
-QStringView ParkingSpaceModel::typeView() const noexcept
+QAnyStringView ParkingSpaceModel::typeView() const noexcept
 {
-    return _typeIsKnown ? QStringView(knownTypeTexts()[_type]) : _texts.view(typeStart(), _type);
+    return _typeIsKnown ? QAnyStringView(knownTypeTexts()[_type]) : _texts.view(typeStart(), _type, _wide);
 }
 
 bool operator==(const ParkingSpaceModel &a, const ParkingSpaceModel &b) noexcept

@@ -2,18 +2,20 @@
 
 #include "models/text_blocks.h"
 
+#include <QAnyStringView>
 #include <QString>
-#include <QStringView>
 #include <QtGlobal>
+
+#include <optional>
 
 struct JsonObject; // models/strict_json.h
 
 // One parking space as the backend lists it. A value: edits make a new record with the same id.
 //
 // A list can hold a million spaces, so a record is small: its id, its name and a type no one knows
-// lie one after the other in a block of text shared with the other spaces read with it
-// (models/text_blocks.h), and a known type is its place in the table of known types. The texts it
-// hands out share that storage.
+// lie one after the other in a block of text shared with the other spaces read with it, in Latin-1
+// where they can (models/text_blocks.h), and a known type is its place in the table of known types.
+// The views it hands out show that storage; the QStrings are made on request.
 class ParkingSpaceModel {
 public:
     // The record's fields by name: ParkingSpaceModel({.id = ..., .floor = ..., .name = ...,
@@ -38,29 +40,34 @@ public:
     static ParkingSpaceModel fromJson(JsonObject &object, TextBlocks *texts = nullptr);
 
     Fields fields() const;
-    QString id() const { return _texts.share(_idStart, _idLength); }
-    QStringView idView() const noexcept { return _texts.view(_idStart, _idLength); }
+    QString id() const { return idView().toString(); }
+    QAnyStringView idView() const noexcept { return _texts.view(_idStart, _idLength, _wide); }
     qint64 floor() const noexcept { return _floor; }
-    QString name() const { return _texts.share(nameStart(), _nameLength); }
-    QStringView nameView() const noexcept { return _texts.view(nameStart(), _nameLength); }
+    QString name() const { return nameView().toString(); }
+    QAnyStringView nameView() const noexcept { return _texts.view(nameStart(), _nameLength, _wide); }
     bool isOccupied() const noexcept { return _isOccupied; }
     QString type() const;
-    QStringView typeView() const noexcept;
+    QAnyStringView typeView() const noexcept;
 
     friend bool operator==(const ParkingSpaceModel &a, const ParkingSpaceModel &b) noexcept;
 
 private:
     ParkingSpaceModel() = default;
-    quint32 nameStart() const noexcept { return _idStart + _idLength + 1; }
-    quint32 typeStart() const noexcept { return nameStart() + _nameLength + 1; }
+    void keep(TextBlocks::Placed placed, std::optional<quint32> knownType);
+    quint32 charSize() const noexcept { return _wide ? 2 : 1; }
+    quint32 nameStart() const noexcept { return _idStart + _idLength * charSize(); }
+    quint32 typeStart() const noexcept { return nameStart() + _nameLength * charSize(); }
 
     TextBlockRef _texts;
     qint64 _floor = 0;
+    // Byte offset of the id in _texts; the name follows it, then a type no one knows.
     quint32 _idStart = 0;
     quint32 _idLength = 0;
     quint32 _nameLength : 31 = 0;
     quint32 _isOccupied : 1 = 0;
     // The place of a known type in models/space_types.h, or the length of a type text in _texts.
-    quint32 _type : 31 = 0;
+    quint32 _type : 30 = 0;
     quint32 _typeIsKnown : 1 = 0;
+    // Whether the texts are in UTF-16 rather than Latin-1.
+    quint32 _wide : 1 = 0;
 };

@@ -4,24 +4,40 @@
 #include <array>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 
 namespace {
+
+// A name's code units: Latin-1 bytes, or UTF-16.
+template<typename View>
+auto codeUnits(View view)
+{
+    if constexpr (std::is_same_v<View, QStringView>)
+        return std::u16string_view(view.utf16(), std::size_t(view.size()));
+    else
+        return std::string_view(reinterpret_cast<const char *>(view.data()), std::size_t(view.size()));
+}
+
+char16_t unitValue(char c)
+{
+    return char16_t(static_cast<unsigned char>(c));
+}
+
+char16_t unitValue(char16_t c)
+{
+    return c;
+}
 
 bool isAsciiDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
 }
 
-// Code unit by code unit, as unsigned 16-bit values; a proper beginning comes first.
-int compareCodeUnits(std::u16string_view a, std::u16string_view b)
+// Code unit by code unit, as unsigned values; a proper beginning comes first.
+int compareCodeUnits(QAnyStringView a, QAnyStringView b)
 {
-    const int result = a.compare(b);
+    const int result = QAnyStringView::compare(a, b);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
-}
-
-std::u16string_view codeUnits(QStringView text)
-{
-    return {text.utf16(), std::size_t(text.size())};
 }
 
 [[noreturn]] void throwNumberTooLong()
@@ -34,8 +50,7 @@ bool hasNumber(const NameNumber &number)
     return number.kind != NameNumber::Kind::None;
 }
 
-int compareKeys(const NameNumber &numberA, std::u16string_view textA, const NameNumber &numberB,
-                std::u16string_view textB)
+int compareKeys(const NameNumber &numberA, QAnyStringView textA, const NameNumber &numberB, QAnyStringView textB)
 {
     if (hasNumber(numberA) && hasNumber(numberB)) {
         if (numberA.kind == NameNumber::Kind::TooLong || numberB.kind == NameNumber::Kind::TooLong)
@@ -48,32 +63,34 @@ int compareKeys(const NameNumber &numberA, std::u16string_view textA, const Name
 
 } // namespace
 
-NameNumber firstNumberOf(QStringView name)
+NameNumber firstNumberOf(QAnyStringView name)
 {
-    const char16_t *it = name.utf16();
-    const char16_t *const end = it + name.size();
-    while (it != end && !isAsciiDigit(*it))
-        ++it;
-    if (it == end)
-        return {};
+    return name.visit([](auto view) {
+        const auto units = codeUnits(view);
+        auto it = units.begin();
+        while (it != units.end() && !isAsciiDigit(unitValue(*it)))
+            ++it;
+        if (it == units.end())
+            return NameNumber{};
 
-    constexpr qint64 max = std::numeric_limits<qint64>::max();
-    NameNumber number{NameNumber::Kind::Number, 0};
-    for (; it != end && isAsciiDigit(*it); ++it) {
-        const int digit = *it - u'0';
-        if (number.kind == NameNumber::Kind::Number) {
-            if (number.value > (max - digit) / 10)
-                number = {NameNumber::Kind::TooLong, 0};
-            else
-                number.value = number.value * 10 + digit;
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        NameNumber number{NameNumber::Kind::Number, 0};
+        for (; it != units.end() && isAsciiDigit(unitValue(*it)); ++it) {
+            const int digit = unitValue(*it) - u'0';
+            if (number.kind == NameNumber::Kind::Number) {
+                if (number.value > (max - digit) / 10)
+                    number = {NameNumber::Kind::TooLong, 0};
+                else
+                    number.value = number.value * 10 + digit;
+            }
         }
-    }
-    return number;
+        return number;
+    });
 }
 
-int compareSpaceNames(QStringView a, QStringView b)
+int compareSpaceNames(QAnyStringView a, QAnyStringView b)
 {
-    return compareKeys(firstNumberOf(a), codeUnits(a), firstNumberOf(b), codeUnits(b));
+    return compareKeys(firstNumberOf(a), a, firstNumberOf(b), b);
 }
 
 namespace {
@@ -83,17 +100,19 @@ namespace {
 struct OrderKey {
     quint64 number;
     quint64 prefix;
-    const char16_t *text;
-    quint32 length;
+    QAnyStringView text;
     quint32 position;
 };
 
-quint64 packedPrefix(QStringView name)
+quint64 packedPrefix(QAnyStringView name)
 {
-    quint64 packed = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        packed = (packed << 16) | (i < name.size() ? name[i].unicode() : 0u);
-    return packed;
+    return name.visit([](auto view) {
+        const auto units = codeUnits(view);
+        quint64 packed = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            packed = (packed << 16) | (i < units.size() ? unitValue(units[i]) : 0u);
+        return packed;
+    });
 }
 
 // Text order. Packs that differ decide as the texts would; equal packs need the whole texts.
@@ -101,7 +120,7 @@ bool textBefore(const OrderKey &a, const OrderKey &b)
 {
     if (a.prefix != b.prefix)
         return a.prefix < b.prefix;
-    return compareCodeUnits({a.text, a.length}, {b.text, b.length}) < 0;
+    return compareCodeUnits(a.text, b.text) < 0;
 }
 
 // Sorts a range of keys with a consistent order: short ranges by insertion, long ones by the
@@ -162,7 +181,7 @@ void sortByNumberThenText(std::vector<OrderKey> &keys)
 // therefore sorted on its own, by fast means, and the two are then merged in one pass with the
 // comparison itself. For any set of names on which the comparison is a consistent order this is
 // that order; for any other set it still ends and keeps every name.
-std::vector<quint32> displayOrder(std::size_t count, const std::function<QStringView(std::size_t)> &nameAt)
+std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStringView(std::size_t)> &nameAt)
 {
     if (count > std::numeric_limits<quint32>::max())
         throw PlatformError(QStringLiteral("Vagas demais para ordenar"));
@@ -173,9 +192,9 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QString
     textOnly.reserve(count / 16);
     std::size_t tooLong = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const QStringView name = nameAt(i);
+        const QAnyStringView name = nameAt(i);
         const NameNumber number = firstNumberOf(name);
-        const OrderKey key{quint64(number.value), packedPrefix(name), name.utf16(), quint32(name.size()), quint32(i)};
+        const OrderKey key{quint64(number.value), packedPrefix(name), name, quint32(i)};
         tooLong += number.kind == NameNumber::Kind::TooLong ? 1 : 0;
         // A number too long to read takes part only in text comparisons, when it is the only
         // name with a number.

@@ -11,8 +11,8 @@
 #include "common/app_exception.h"
 #include "models/ParkingSpaceModel.h"
 
+#include <QAnyStringView>
 #include <QString>
-#include <QStringView>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -36,11 +36,11 @@ struct NameNumber {
     friend bool operator==(const NameNumber &, const NameNumber &) = default;
 };
 
-NameNumber firstNumberOf(QStringView name);
+NameNumber firstNumberOf(QAnyStringView name);
 
 // Negative when a comes first, positive when b comes first, zero only for identical names.
 // Throws NameOrderError for names that cannot be compared.
-int compareSpaceNames(QStringView a, QStringView b);
+int compareSpaceNames(QAnyStringView a, QAnyStringView b);
 
 // The display order of two spaces, by their names: negative when a comes first, positive when b
 // comes first, zero for identical names. The first run of ASCII digits of each name is read as a
@@ -50,10 +50,10 @@ int compareSpaceNames(QStringView a, QStringView b);
 int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b);
 
 // The positions of `count` names in display order: a permutation of 0 .. count - 1, where
-// nameAt(i) gives the name at position i. Throws NameOrderError when two of the names cannot be
+// nameAt(i) gives the name at position i, in Latin-1 or UTF-16. Throws NameOrderError when two of the names cannot be
 // compared (two of them carry a number, and one of those is too long), and PlatformError for more
 // names than a 32-bit position can count.
-std::vector<quint32> displayOrder(std::size_t count, const std::function<QStringView(std::size_t)> &nameAt);
+std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStringView(std::size_t)> &nameAt);
 
 // Asks the processor to start loading what is at `address`, which is about to be moved.
 template<typename T>

@@ -3,131 +3,178 @@
 #include "platform/memory_tuning.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+struct TextBlockRef::Block {
+    std::atomic<quint32> references{1};
+};
 
 namespace {
 
-using Block = QTypedArrayData<char16_t>;
-constexpr qsizetype blockAlignment = alignof(Block::AlignmentDummy);
+// The texts of a block begin this far after its start, aligned for UTF-16.
+constexpr std::size_t textsOffset = 16;
+static_assert(sizeof(std::atomic<quint32>) <= textsOffset);
 
-// Records whose texts take more than this get a block of their own.
-constexpr qsizetype largestSharedRun = 4096;
+// Records whose texts take more bytes than this get a block of their own.
+constexpr std::size_t largestSharedRun = 8192;
 // Blocks double up to 1 MiB, then take 16 MiB at a time: a block holds whole huge pages only when
 // it spans more than two of their sizes, as an allocation need not begin where a huge page does.
-constexpr qsizetype largestDoubledChars = 512 * 1024;
-constexpr qsizetype largeBlockChars = 8 * 1024 * 1024;
+constexpr std::size_t largestDoubledBytes = 1024 * 1024;
+constexpr std::size_t largeBlockBytes = 16 * 1024 * 1024;
 
-// A block of chars code units; positions in it count from Block::dataStart.
-std::pair<QArrayData *, char16_t *> newBlock(qsizetype chars)
+using Ready = TextBlocks::Ready;
+
+qsizetype lengthOf(const Ready &text)
 {
-    const auto [header, data] = Block::allocate(chars);
-    Q_CHECK_PTR(header);
-    Q_ASSERT(data == Block::dataStart(header, blockAlignment));
-    return {header, data};
+    return text.isUtf16 ? text.utf16.size() : qsizetype(text.latin1.size());
 }
 
-// UTF-16 never takes more code units than UTF-8 takes bytes: room for texts and their '\0's.
-qsizetype mostChars(std::span<const TextBlocks::Utf8> texts)
+bool fitsLatin1(QStringView text)
 {
-    qsizetype chars = 0;
-    for (const TextBlocks::Utf8 &text : texts)
-        chars += qsizetype(text.bytes.size()) + 1;
-    return chars;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
-// Writes texts one after the other at out, each followed by '\0'; returns the code units written.
-qsizetype writeTexts(std::span<const TextBlocks::Utf8> texts, std::span<quint32> lengths, char16_t *out)
+// Writes texts one after the other at out, all in Latin-1 or, when wide, all in UTF-16.
+void writeRun(std::span<const Ready> texts, bool wide, char *out)
 {
-    char16_t *const first = out;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::string_view bytes = texts[i].bytes;
-        if (texts[i].plainAscii) {
-            for (const char byte : bytes)
-                *out++ = char16_t(static_cast<unsigned char>(byte));
-            lengths[i] = quint32(bytes.size());
+    for (const Ready &text : texts) {
+        if (wide) {
+            auto *units = reinterpret_cast<char16_t *>(out);
+            if (text.isUtf16) {
+                units = std::copy_n(text.utf16.utf16(), text.utf16.size(), units);
+            } else {
+                for (const char byte : text.latin1)
+                    *units++ = char16_t(static_cast<unsigned char>(byte));
+            }
+            out = reinterpret_cast<char *>(units);
+        } else if (text.isUtf16) {
+            for (const QChar c : text.utf16)
+                *out++ = char(c.unicode());
         } else {
-            const QString decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-            out = std::copy_n(decoded.utf16(), decoded.size(), out);
-            lengths[i] = quint32(decoded.size());
+            out = std::copy(text.latin1.begin(), text.latin1.end(), out);
         }
-        *out++ = u'\0';
     }
-    return out - first;
+}
+
+TextBlocks::Placed described(std::span<const Ready> texts, bool wide, std::size_t &bytes)
+{
+    TextBlocks::Placed placed;
+    placed.wide = wide;
+    bytes = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        placed.lengths[i] = quint32(lengthOf(texts[i]));
+        bytes += placed.lengths[i];
+    }
+    if (wide)
+        bytes *= sizeof(char16_t);
+    return placed;
 }
 
 } // namespace
 
-TextBlockRef TextBlockRef::holding(std::initializer_list<QStringView> texts)
+TextBlockRef TextBlockRef::allocate(std::size_t bytes, char *&data)
 {
-    qsizetype chars = 0;
-    for (const QStringView text : texts)
-        chars += text.size() + 1;
-    const auto [header, data] = newBlock(chars);
-    char16_t *out = data;
-    for (const QStringView text : texts) {
-        out = std::copy_n(text.utf16(), text.size(), out);
-        *out++ = u'\0';
-    }
-    return TextBlockRef(header);
+    void *const memory = std::malloc(textsOffset + bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    TextBlockRef made(new (memory) Block);
+    data = static_cast<char *>(memory) + textsOffset;
+    return made;
 }
 
-TextBlockRef::TextBlockRef(const TextBlockRef &other) noexcept : _header(other._header)
+TextBlockRef::TextBlockRef(const TextBlockRef &other) noexcept : _block(other._block)
 {
-    if (_header)
-        _header->ref();
+    if (_block)
+        _block->references.fetch_add(1, std::memory_order_relaxed);
 }
 
 TextBlockRef &TextBlockRef::operator=(const TextBlockRef &other) noexcept
 {
     TextBlockRef copy(other);
-    std::swap(_header, copy._header);
+    std::swap(_block, copy._block);
     return *this;
 }
 
 TextBlockRef &TextBlockRef::operator=(TextBlockRef &&other) noexcept
 {
-    std::swap(_header, other._header);
+    std::swap(_block, other._block);
     return *this;
 }
 
 TextBlockRef::~TextBlockRef()
 {
-    if (_header && !_header->deref())
-        Block::deallocate(_header);
-}
-
-QString TextBlockRef::share(quint32 offset, quint32 length) const
-{
-    if (!_header)
-        return {};
-    _header->ref();
-    return QString(QString::DataPointer(static_cast<Block *>(_header), const_cast<char16_t *>(start()) + offset,
-                                        qsizetype(length)));
-}
-
-const char16_t *TextBlockRef::start() const noexcept
-{
-    return Block::dataStart(_header, blockAlignment);
-}
-
-TextBlocks::Placed TextBlocks::place(std::span<const Utf8> texts, std::span<quint32> lengths)
-{
-    const qsizetype most = mostChars(texts);
-    if (most > largestSharedRun) {
-        const auto [header, data] = newBlock(most);
-        writeTexts(texts, lengths, data);
-        return {TextBlockRef(header), 0};
+    if (_block && _block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        _block->~Block();
+        std::free(_block);
     }
-    if (!_data || _capacity - _used < most) {
-        const qsizetype chars = std::max(_nextChars, most);
-        _nextChars = chars < largestDoubledChars ? chars * 2 : largeBlockChars;
-        const auto [header, data] = newBlock(chars);
-        _block = TextBlockRef(header);
-        _data = data;
-        _capacity = chars;
-        _used = 0;
-        preferHugePages(data, std::size_t(chars) * sizeof(char16_t));
+}
+
+const char *TextBlockRef::bytes() const noexcept
+{
+    return reinterpret_cast<const char *>(_block) + textsOffset;
+}
+
+TextBlocks::Placed TextBlocks::place(std::span<const Utf8> texts)
+{
+    Q_ASSERT(texts.size() <= mostTexts);
+    std::array<QString, mostTexts> decoded;
+    std::array<Ready, mostTexts> ready;
+    bool wide = false;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].plainAscii) {
+            ready[i] = {.latin1 = texts[i].bytes};
+        } else {
+            decoded[i] = QString::fromUtf8(texts[i].bytes.data(), qsizetype(texts[i].bytes.size()));
+            ready[i] = {.utf16 = decoded[i], .isUtf16 = true};
+            wide = wide || !fitsLatin1(decoded[i]);
+        }
     }
-    const qsizetype start = _used;
-    _used += writeTexts(texts, lengths, _data + _used);
-    return {_block, quint32(start)};
+    return put(std::span(ready).first(texts.size()), wide);
+}
+
+TextBlocks::Placed TextBlocks::placeAlone(std::span<const QStringView> texts)
+{
+    Q_ASSERT(texts.size() <= mostTexts);
+    std::array<Ready, mostTexts> ready;
+    bool wide = false;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ready[i] = {.utf16 = texts[i], .isUtf16 = true};
+        wide = wide || !fitsLatin1(texts[i]);
+    }
+    return placeAlone(std::span(ready).first(texts.size()), wide);
+}
+
+TextBlocks::Placed TextBlocks::placeAlone(std::span<const Ready> texts, bool wide)
+{
+    std::size_t bytes = 0;
+    Placed placed = described(texts, wide, bytes);
+    char *data = nullptr;
+    placed.block = TextBlockRef::allocate(bytes, data);
+    writeRun(texts, wide, data);
+    return placed;
+}
+
+TextBlocks::Placed TextBlocks::put(std::span<const Ready> texts, bool wide)
+{
+    std::size_t bytes = 0;
+    Placed placed = described(texts, wide, bytes);
+    if (bytes > largestSharedRun)
+        return placeAlone(texts, wide);
+    // UTF-16 begins at an even offset.
+    std::size_t start = wide ? (_used + 1) & ~std::size_t(1) : _used;
+    if (!_data || start + bytes > _capacity) {
+        const std::size_t size = std::max(_nextBytes, bytes);
+        _nextBytes = size < largestDoubledBytes ? size * 2 : largeBlockBytes;
+        _block = TextBlockRef::allocate(size, _data);
+        _capacity = size;
+        preferHugePages(_data, size);
+        start = 0;
+    }
+    writeRun(texts, wide, _data + start);
+    _used = start + bytes;
+    placed.block = _block;
+    placed.start = quint32(start);
+    return placed;
 }
