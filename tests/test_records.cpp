@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -338,6 +339,57 @@ private slots:
         QCOMPARE(placed[1].start, placed[0].start + placed[0].lengths[0]);
         QVERIFY(!placed[written.size() - 2].wide);
         QVERIFY(placed.back().wide);
+    }
+
+    // A large list read once gives its pages back behind the reader: its records read as they do
+    // from a text kept whole, and a flaw near its end still fails where it lies.
+    void readOnceTextLetsGoBehindTheReader_data()
+    {
+        QTest::addColumn<bool>("flawAtEnd");
+        QTest::newRow("whole list") << false;
+        QTest::newRow("flaw in the last space") << true;
+    }
+
+    void readOnceTextLetsGoBehindTheReader()
+    {
+        QFETCH(bool, flawAtEnd);
+        constexpr int spaceCount = 40000; // about 5 MiB of text
+        std::string spaces;
+        for (int i = 0; i < spaceCount; ++i) {
+            const bool flawed = flawAtEnd && i == spaceCount - 1;
+            spaces
+                += (i ? "," : "")
+                   + objectText(with(with(validSpace, "id", "\"space-" + std::to_string(i) + "-of-a-large-car-park\""),
+                                     "floor", flawed ? "\"x\"" : std::to_string(i % 7)));
+        }
+        const std::string document = "[" + objectText(with(validLocation, "parkingSpaces", "[" + spaces + "]")) + "]";
+        const auto readList = [](std::string text, bool once) {
+            text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+            std::optional<strict_json::ReadOnceText> readOnce;
+            if (once)
+                readOnce.emplace(text);
+            std::vector<LocationModel> locations;
+            const std::optional<QString> failure = failureOf([&] {
+                strict_json::readObjectArray(text, "lista", [&locations](JsonObject &object) {
+                    locations.push_back(LocationModel::fromJson(object));
+                });
+            });
+            const auto zeros = std::count(text.begin(), text.end(), '\0');
+            return std::tuple(locations, failure, zeros);
+        };
+        const auto [kept, keptFailure, keptZeros] = readList(document, false);
+        const auto [readOnce, readOnceFailure, readOnceZeros] = readList(document, true);
+        QCOMPARE(readOnceFailure, keptFailure);
+        QCOMPARE(readOnceFailure.has_value(), flawAtEnd);
+        if (!flawAtEnd) {
+            QCOMPARE(readOnce, kept);
+            QCOMPARE(readOnce.front().parkingSpaces().size(), std::size_t(spaceCount));
+        }
+        QCOMPARE(keptZeros, 0);
+#ifdef Q_OS_LINUX
+        // Here the system hands pages given back out again as zeros: at least a 2 MiB step went.
+        QVERIFY2(readOnceZeros >= 2 * 1024 * 1024, qPrintable(QString::number(readOnceZeros)));
+#endif
     }
 
     // A location's spaces keep their ids and names in blocks shared among them.

@@ -1,6 +1,7 @@
 #include "models/strict_json.h"
 
 #include "models/text_blocks.h"
+#include "platform/memory_tuning.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -168,6 +169,46 @@ ThreadParserLease::~ThreadParserLease()
 {
     if (_parser.capacity() > keptParserCapacity)
         _parser = simdjson::ondemand::parser();
+}
+
+namespace {
+
+// Pages go back a huge page's worth at a time, on its bounds, so that huge pages go back whole;
+// what lies just behind the reader stays.
+constexpr std::uintptr_t releaseStep = std::uintptr_t(2) * 1024 * 1024;
+constexpr std::ptrdiff_t keptBehindReader = 64 * 1024;
+
+const char *stepDown(const char *at)
+{
+    return reinterpret_cast<const char *>(reinterpret_cast<std::uintptr_t>(at) & ~(releaseStep - 1));
+}
+
+} // namespace
+
+thread_local ReadOnceText *ReadOnceText::_current = nullptr;
+
+ReadOnceText::ReadOnceText(std::string_view text) noexcept
+    : _released(text.data())
+    , _end(text.data() + text.size())
+    , _nextRelease(stepDown(text.data()) + releaseStep + keptBehindReader)
+{
+    Q_ASSERT(!_current);
+    _current = this;
+}
+
+ReadOnceText::~ReadOnceText()
+{
+    _current = nullptr;
+}
+
+void ReadOnceText::releaseBefore(const char *at) noexcept
+{
+    const char *const until = std::min(stepDown(at - keptBehindReader), _end);
+    if (until > _released) {
+        releasePages(const_cast<char *>(_released), std::size_t(until - _released));
+        _released = until;
+    }
+    _nextRelease = until + releaseStep + keptBehindReader;
 }
 
 void check(simdjson::error_code error)

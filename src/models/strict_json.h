@@ -59,6 +59,34 @@ private:
     simdjson::ondemand::parser &_parser;
 };
 
+// Marks the text this thread is about to read, front to back, as one its owner reads only once:
+// while the mark lives, whole pages the reader has left behind are given back to the system
+// (platform/memory_tuning.h), so that a large document does not stay whole in memory until its
+// last record is read. Their bytes are gone: nothing may read behind the reader, nor the text
+// after it. forEachObject tells it where the reader is. One mark per thread at a time.
+class ReadOnceText {
+public:
+    explicit ReadOnceText(std::string_view text) noexcept;
+    ~ReadOnceText();
+    ReadOnceText(const ReadOnceText &) = delete;
+    ReadOnceText &operator=(const ReadOnceText &) = delete;
+
+    // The reader of this thread's marked text, if any, has gone past everything before at.
+    static void passed(const char *at) noexcept
+    {
+        if (_current && at >= _current->_nextRelease)
+            _current->releaseBefore(at);
+    }
+
+private:
+    void releaseBefore(const char *at) noexcept;
+
+    static thread_local ReadOnceText *_current;
+    const char *_released;
+    const char *_end;
+    const char *_nextRelease;
+};
+
 // Throws JsonError with simdjson's text unless error is SUCCESS.
 void check(simdjson::error_code error);
 
@@ -109,6 +137,7 @@ void forEachObject(simdjson::ondemand::array &array, const Field &field, OnObjec
     for (auto element : array) {
         simdjson::ondemand::value value;
         check(std::move(element).get(value));
+        ReadOnceText::passed(value.raw_json_token().data());
         JsonObject object;
         if (value.get_object().get(object.object) != simdjson::SUCCESS)
             throwWrongElement(value, field);

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -108,6 +110,11 @@ std::vector<LocationModel> readLocationList(BackendAnswer answer)
     const simdjson::padded_string_view text = paddedBodyText(answer, decoded);
     if (text.data() == decoded.data())
         answer.body = QByteArray(); // only the decoded copy is read from here on
+    // Nothing reads the text again once its records are read: what the reader has left behind is
+    // let go as it goes, unless another holder of the body still needs it.
+    std::optional<strict_json::ReadOnceText> readOnce;
+    if (text.data() == decoded.data() || answer.body.isDetached())
+        readOnce.emplace(std::string_view(text.data(), text.size()));
     std::vector<LocationModel> locations;
     strict_json::readObjectArray(text, "lista de localizações", [&locations](JsonObject &object) {
         locations.push_back(LocationModel::fromJson(object));
