@@ -33,11 +33,56 @@ bool isAsciiDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
+template<typename Units>
+NameNumber firstNumberIn(Units units)
+{
+    auto it = units.begin();
+    while (it != units.end() && !isAsciiDigit(unitValue(*it)))
+        ++it;
+    if (it == units.end())
+        return {};
+
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    NameNumber number{NameNumber::Kind::Number, 0};
+    for (; it != units.end() && isAsciiDigit(unitValue(*it)); ++it) {
+        const int digit = unitValue(*it) - u'0';
+        if (number.kind == NameNumber::Kind::Number) {
+            if (number.value > (max - digit) / 10)
+                number = {NameNumber::Kind::TooLong, 0};
+            else
+                number.value = number.value * 10 + digit;
+        }
+    }
+    return number;
+}
+
+int sign(int value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
 // Code unit by code unit, as unsigned values; a proper beginning comes first.
+template<typename UnitsA, typename UnitsB>
+int compareUnits(UnitsA a, UnitsB b)
+{
+    // The same kind compares as the standard library does: bytes as unsigned char, like memcmp.
+    if constexpr (std::is_same_v<UnitsA, UnitsB>) {
+        return sign(a.compare(b));
+    } else {
+        const std::size_t common = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            if (unitValue(a[i]) != unitValue(b[i]))
+                return unitValue(a[i]) < unitValue(b[i]) ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
+}
+
 int compareCodeUnits(QAnyStringView a, QAnyStringView b)
 {
-    const int result = QAnyStringView::compare(a, b);
-    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    return a.visit([b](auto viewA) {
+        return b.visit([unitsA = codeUnits(viewA)](auto viewB) { return compareUnits(unitsA, codeUnits(viewB)); });
+    });
 }
 
 [[noreturn]] void throwNumberTooLong()
@@ -65,27 +110,7 @@ int compareKeys(const NameNumber &numberA, QAnyStringView textA, const NameNumbe
 
 NameNumber firstNumberOf(QAnyStringView name)
 {
-    return name.visit([](auto view) {
-        const auto units = codeUnits(view);
-        auto it = units.begin();
-        while (it != units.end() && !isAsciiDigit(unitValue(*it)))
-            ++it;
-        if (it == units.end())
-            return NameNumber{};
-
-        constexpr qint64 max = std::numeric_limits<qint64>::max();
-        NameNumber number{NameNumber::Kind::Number, 0};
-        for (; it != units.end() && isAsciiDigit(unitValue(*it)); ++it) {
-            const int digit = unitValue(*it) - u'0';
-            if (number.kind == NameNumber::Kind::Number) {
-                if (number.value > (max - digit) / 10)
-                    number = {NameNumber::Kind::TooLong, 0};
-                else
-                    number.value = number.value * 10 + digit;
-            }
-        }
-        return number;
-    });
+    return name.visit([](auto view) { return firstNumberIn(codeUnits(view)); });
 }
 
 int compareSpaceNames(QAnyStringView a, QAnyStringView b)
@@ -96,23 +121,46 @@ int compareSpaceNames(QAnyStringView a, QAnyStringView b)
 namespace {
 
 // One name to be ordered: its number, if it has one that fits; its first four code units packed so
-// that comparing packs compares those prefixes; its text; and its position.
+// that comparing packs compares those prefixes; its text, in Latin-1 or (wide) UTF-16; and its
+// position.
 struct OrderKey {
     quint64 number;
     quint64 prefix;
-    QAnyStringView text;
+    const void *text;
+    quint32 length : 31;
+    quint32 wide : 1;
     quint32 position;
+
+    std::string_view latin1() const { return {static_cast<const char *>(text), length}; }
+    std::u16string_view utf16() const { return {static_cast<const char16_t *>(text), length}; }
 };
 
-quint64 packedPrefix(QAnyStringView name)
+template<typename Units>
+quint64 packedPrefix(Units units)
 {
-    return name.visit([](auto view) {
+    quint64 packed = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        packed = (packed << 16) | (i < units.size() ? unitValue(units[i]) : 0u);
+    return packed;
+}
+
+// The key of a name, and its number.
+OrderKey keyOf(QAnyStringView name, quint32 position, NameNumber &number)
+{
+    return name.visit([position, &number](auto view) {
         const auto units = codeUnits(view);
-        quint64 packed = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            packed = (packed << 16) | (i < units.size() ? unitValue(units[i]) : 0u);
-        return packed;
+        number = firstNumberIn(units);
+        constexpr bool wide = std::is_same_v<decltype(units), const std::u16string_view>;
+        return OrderKey{
+            quint64(number.value), packedPrefix(units), units.data(), quint32(units.size()), wide, position};
     });
+}
+
+int compareTexts(const OrderKey &a, const OrderKey &b)
+{
+    if (a.wide)
+        return b.wide ? compareUnits(a.utf16(), b.utf16()) : compareUnits(a.utf16(), b.latin1());
+    return b.wide ? compareUnits(a.latin1(), b.utf16()) : compareUnits(a.latin1(), b.latin1());
 }
 
 // Text order. Packs that differ decide as the texts would; equal packs need the whole texts.
@@ -120,7 +168,7 @@ bool textBefore(const OrderKey &a, const OrderKey &b)
 {
     if (a.prefix != b.prefix)
         return a.prefix < b.prefix;
-    return compareCodeUnits(a.text, b.text) < 0;
+    return compareTexts(a, b) < 0;
 }
 
 // Sorts a range of keys with a consistent order: short ranges by insertion, long ones by the
@@ -192,9 +240,8 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStr
     textOnly.reserve(count / 16);
     std::size_t tooLong = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const QAnyStringView name = nameAt(i);
-        const NameNumber number = firstNumberOf(name);
-        const OrderKey key{quint64(number.value), packedPrefix(name), name, quint32(i)};
+        NameNumber number;
+        const OrderKey key = keyOf(nameAt(i), quint32(i), number);
         tooLong += number.kind == NameNumber::Kind::TooLong ? 1 : 0;
         // A number too long to read takes part only in text comparisons, when it is the only
         // name with a number.
