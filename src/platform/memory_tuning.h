@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Asks the system to back a large buffer that is about to be filled with huge pages where it
 // offers them (2 MiB instead of 4 KiB on x86-64), so filling it takes a few hundred page faults
@@ -19,3 +20,15 @@ void releasePages(void *data, std::size_t bytes);
 // keeps large freed blocks for reuse would go on holding memory the size of the largest list
 // read. Call it early, before large lists are read.
 void returnLargeBlocksWhenFreed();
+
+// The whole pages of `page` bytes (a power of two) inside [data, data + bytes), as [first, end);
+// first >= end when there are none.
+struct PageRange {
+    std::uintptr_t first;
+    std::uintptr_t end;
+};
+inline PageRange wholePagesIn(void *data, std::size_t bytes, std::uintptr_t page)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    return {(start + page - 1) & ~(page - 1), (start + bytes) & ~(page - 1)};
+}

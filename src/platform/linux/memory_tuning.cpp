@@ -9,21 +9,17 @@
 void preferHugePages(void *data, std::size_t bytes)
 {
     constexpr std::uintptr_t hugePage = std::uintptr_t(2) * 1024 * 1024;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(hugePage - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+    const PageRange pages = wholePagesIn(data, bytes, hugePage);
+    if (pages.end > pages.first)
+        madvise(reinterpret_cast<void *>(pages.first), pages.end - pages.first, MADV_HUGEPAGE);
 }
 
 void releasePages(void *data, std::size_t bytes)
 {
     static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (start + bytes) & ~(page - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED);
+    const PageRange pages = wholePagesIn(data, bytes, page);
+    if (pages.end > pages.first)
+        madvise(reinterpret_cast<void *>(pages.first), pages.end - pages.first, MADV_DONTNEED);
 }
 
 void returnLargeBlocksWhenFreed()
