@@ -17,10 +17,15 @@ void releasePages(void *data, std::size_t bytes)
         return std::uintptr_t(info.dwPageSize);
     }();
     const PageRange pages = wholePagesIn(data, bytes, page);
-    // Discarded pages stay committed and take no memory until written again. A refusal leaves
-    // them as they were, which is only memory held a little longer.
-    if (pages.end > pages.first)
-        DiscardVirtualMemory(reinterpret_cast<void *>(pages.first), pages.end - pages.first);
+    if (pages.end <= pages.first)
+        return;
+    // Reset pages stay committed, their contents no longer of interest; unlocking pages that
+    // are not locked takes them out of the working set. (DiscardVirtualMemory would do both at
+    // once, but Wine does not have it.) A refusal leaves them as they were: memory held longer.
+    void *const first = reinterpret_cast<void *>(pages.first);
+    const SIZE_T size = pages.end - pages.first;
+    VirtualAlloc(first, size, MEM_RESET, PAGE_READWRITE);
+    VirtualUnlock(first, size);
 }
 #else
 // Pages of a buffer read once stay until the buffer is freed.
