@@ -66,8 +66,12 @@ ParkingSpaceModel ParkingSpaceModel::fromJson(JsonObject &object, TextBlocks *te
     const std::optional<quint32> known
         = knownTypeWhere([&read](std::size_t i) { return spaceTypes[i].name == read[2].bytes; });
     const std::span<const TextBlocks::Utf8> kept = std::span(read).first(known ? 2 : 3);
-    TextBlocks own;
-    space.keep((texts ? *texts : own).place(kept), known);
+    if (texts) {
+        space.keep(texts->place(kept), known);
+    } else {
+        TextBlocks own;
+        space.keep(own.place(kept), known);
+    }
     return space;
 }
 

@@ -78,13 +78,6 @@ int compareUnits(UnitsA a, UnitsB b)
     }
 }
 
-int compareCodeUnits(QAnyStringView a, QAnyStringView b)
-{
-    return a.visit([b](auto viewA) {
-        return b.visit([unitsA = codeUnits(viewA)](auto viewB) { return compareUnits(unitsA, codeUnits(viewB)); });
-    });
-}
-
 [[noreturn]] void throwNumberTooLong()
 {
     throw NameOrderError(QStringLiteral("O número do nome de uma vaga não cabe em 64 bits"));
@@ -95,27 +88,11 @@ bool hasNumber(const NameNumber &number)
     return number.kind != NameNumber::Kind::None;
 }
 
-int compareKeys(const NameNumber &numberA, QAnyStringView textA, const NameNumber &numberB, QAnyStringView textB)
-{
-    if (hasNumber(numberA) && hasNumber(numberB)) {
-        if (numberA.kind == NameNumber::Kind::TooLong || numberB.kind == NameNumber::Kind::TooLong)
-            throwNumberTooLong();
-        if (numberA.value != numberB.value)
-            return numberA.value < numberB.value ? -1 : 1;
-    }
-    return compareCodeUnits(textA, textB);
-}
-
 } // namespace
 
 NameNumber firstNumberOf(QAnyStringView name)
 {
     return name.visit([](auto view) { return firstNumberIn(codeUnits(view)); });
-}
-
-int compareSpaceNames(QAnyStringView a, QAnyStringView b)
-{
-    return compareKeys(firstNumberOf(a), a, firstNumberOf(b), b);
 }
 
 namespace {
@@ -161,6 +138,18 @@ int compareTexts(const OrderKey &a, const OrderKey &b)
     if (a.wide)
         return b.wide ? compareUnits(a.utf16(), b.utf16()) : compareUnits(a.utf16(), b.latin1());
     return b.wide ? compareUnits(a.latin1(), b.utf16()) : compareUnits(a.latin1(), b.latin1());
+}
+
+// The comparison itself, on two keys and their numbers.
+int compareKeys(const OrderKey &a, const NameNumber &numberA, const OrderKey &b, const NameNumber &numberB)
+{
+    if (hasNumber(numberA) && hasNumber(numberB)) {
+        if (numberA.kind == NameNumber::Kind::TooLong || numberB.kind == NameNumber::Kind::TooLong)
+            throwNumberTooLong();
+        if (numberA.value != numberB.value)
+            return numberA.value < numberB.value ? -1 : 1;
+    }
+    return compareTexts(a, b);
 }
 
 // Text order. Packs that differ decide as the texts would; equal packs need the whole texts.
@@ -269,6 +258,15 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStr
     for (; j < textOnly.size(); ++j)
         order.push_back(textOnly[j].position);
     return order;
+}
+
+int compareSpaceNames(QAnyStringView a, QAnyStringView b)
+{
+    NameNumber numberA;
+    NameNumber numberB;
+    const OrderKey keyA = keyOf(a, 0, numberA);
+    const OrderKey keyB = keyOf(b, 0, numberB);
+    return compareKeys(keyA, numberA, keyB, numberB);
 }
 
 int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b)

@@ -50,9 +50,9 @@ int compareSpaceNames(QAnyStringView a, QAnyStringView b);
 int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b);
 
 // The positions of `count` names in display order: a permutation of 0 .. count - 1, where
-// nameAt(i) gives the name at position i, in Latin-1 or UTF-16. Throws NameOrderError when two of the names cannot be
-// compared (two of them carry a number, and one of those is too long), and PlatformError for more
-// names than a 32-bit position can count.
+// nameAt(i) gives the name at position i, in Latin-1 or UTF-16. Throws NameOrderError when two of
+// the names cannot be compared (two of them carry a number, and one of those is too long), and
+// PlatformError for more names than a 32-bit position can count.
 std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStringView(std::size_t)> &nameAt);
 
 // Asks the processor to start loading what is at `address`, which is about to be moved.

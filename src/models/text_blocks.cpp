@@ -143,10 +143,10 @@ TextBlocks::Placed TextBlocks::placeAlone(std::span<const QStringView> texts)
         ready[i] = {.utf16 = texts[i], .isUtf16 = true};
         wide = wide || !fitsLatin1(texts[i]);
     }
-    return placeAlone(std::span(ready).first(texts.size()), wide);
+    return alone(std::span(ready).first(texts.size()), wide);
 }
 
-TextBlocks::Placed TextBlocks::placeAlone(std::span<const Ready> texts, bool wide)
+TextBlocks::Placed TextBlocks::alone(std::span<const Ready> texts, bool wide)
 {
     std::size_t bytes = 0;
     Placed placed = described(texts, wide, bytes);
@@ -161,7 +161,7 @@ TextBlocks::Placed TextBlocks::put(std::span<const Ready> texts, bool wide)
     std::size_t bytes = 0;
     Placed placed = described(texts, wide, bytes);
     if (bytes > largestSharedRun)
-        return placeAlone(texts, wide);
+        return alone(texts, wide);
     // UTF-16 begins at an even offset.
     std::size_t start = wide ? (_used + 1) & ~std::size_t(1) : _used;
     if (!_data || start + bytes > _capacity) {

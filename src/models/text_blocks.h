@@ -57,15 +57,15 @@ public:
         std::string_view bytes;
         bool plainAscii = false;
     };
+    static constexpr std::size_t mostTexts = 3;
     // Where one record's texts went: their block, the byte offset of the first, whether they are
     // in UTF-16, and the length of each in characters (as many as there were texts).
     struct Placed {
         TextBlockRef block;
         quint32 start = 0;
         bool wide = false;
-        std::array<quint32, 3> lengths{};
+        std::array<quint32, mostTexts> lengths{};
     };
-    static constexpr std::size_t mostTexts = 3;
 
     // Writes a record's texts (at most mostTexts) one after the other into the current block, or
     // a new one when they do not fit.
@@ -81,7 +81,7 @@ public:
     };
 
 private:
-    static Placed placeAlone(std::span<const Ready> texts, bool wide);
+    static Placed alone(std::span<const Ready> texts, bool wide);
     Placed put(std::span<const Ready> texts, bool wide);
 
     TextBlockRef _block;
