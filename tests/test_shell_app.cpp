@@ -5,11 +5,13 @@
 #include "services/storage_service.h"
 #include "widgets/assets.h"
 #include "widgets/first_window.h"
+#include "widgets/pixel_file.h"
 
 #include "support/lookup.h"
 #include "support/stdout_capture.h"
 #include "support/ui_client.h"
 
+#include <QImage>
 #include <QLocale>
 #include <QScreen>
 #include <QWindow>
@@ -17,6 +19,8 @@
 #include <QTest>
 
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -186,6 +190,86 @@ private slots:
         QCOMPARE(image.isNull(), !size.isValid());
         if (size.isValid())
             QCOMPARE(image.size(), size);
+    }
+
+    // What the login shows is, pixel for pixel, what a reader of the committed PNG file gets.
+    void imagesShowThePixelsOfTheirPngFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("pngFile");
+        QTest::newRow("logo") << u"assets/images/logoUloVant1.png"_s << u"images/logoUloVant1.png"_s;
+        QTest::newRow("wordmark") << u"Assets/Images/text.png"_s << u"images/text.png"_s;
+    }
+
+    void imagesShowThePixelsOfTheirPngFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, pngFile);
+        const QImage png(QStringLiteral(ULOVANT_ASSETS_DIR "/") + pngFile, "PNG");
+        QVERIFY(!png.isNull());
+        const QImage shown = assetImage(path).toImage();
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 png.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    // A pixel file gives back the image it was made of, whether its bytes lie on 32-bit
+    // boundaries (shown in place) or not (copied).
+    void pixelFileKeepsItsImage_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("aligned") << QSize(7, 5) << 0;
+        QTest::newRow("one byte off") << QSize(7, 5) << 1;
+        QTest::newRow("three bytes off") << QSize(1, 300) << 3;
+        QTest::newRow("a single pixel") << QSize(1, 1) << 2;
+    }
+
+    void pixelFileKeepsItsImage()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, offset);
+        QImage image(size, QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, qRgba(x * 31, y * 17, (x + y) * 7, (x * 13 + y * 29) % 256));
+        }
+        const QByteArray file = pixelFile(image);
+        // A buffer that begins on a 32-bit boundary, the file placed offset bytes into it.
+        std::vector<quint32> buffer(std::size_t(file.size() + offset) / 4 + 1);
+        char *start = reinterpret_cast<char *>(buffer.data()) + offset;
+        std::memcpy(start, file.constData(), std::size_t(file.size()));
+        const QImage read = imageInPixelFile(QByteArrayView(start, file.size()));
+        QCOMPARE(read.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(read, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    void malformedPixelFileIsNoImage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = pixelFile(QImage(3, 2, QImage::Format_ARGB32_Premultiplied));
+        const auto header = [](quint32 width, quint32 height) {
+            QByteArray bytes("ARGB32PM");
+            for (const quint32 side : {width, height}) {
+                for (int shift = 0; shift < 32; shift += 8)
+                    bytes.append(char((side >> shift) & 0xFF));
+            }
+            return bytes;
+        };
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("header cut short") << good.left(12);
+        QTest::newRow("another kind of file") << QByteArray("\x89PNG\r\n\x1a\n") + good.mid(8);
+        QTest::newRow("last pixel missing") << good.chopped(4);
+        QTest::newRow("a byte too many") << good + 'x';
+        QTest::newRow("no width") << header(0, 2) + good.mid(16);
+        QTest::newRow("no height") << header(3, 0) + QByteArray();
+        // 65536 x 65536 pixels of 4 bytes is 2^34 bytes, 0 in 32 bits: the size check must not wrap.
+        QTest::newRow("sides beyond any screen") << header(65536, 65536);
+    }
+
+    void malformedPixelFileIsNoImage()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(imageInPixelFile(bytes).isNull());
     }
 
     // The standard output carries only the application's own lines; a font that cannot be loaded

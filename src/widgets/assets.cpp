@@ -1,19 +1,13 @@
 #include "widgets/assets.h"
 
-#include <QFileInfo>
+#include "widgets/pixel_file.h"
+
 #include <QFontDatabase>
-#include <QImageReader>
 #include <QResource>
 #include <QStringList>
 
 #include <cstdio>
 #include <mutex>
-
-// Outside any namespace: the macro declares the registration function where it stands.
-static void registerResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace {
 
@@ -25,8 +19,6 @@ QString &loadedIconFamily()
 
 void loadAssetsOnce()
 {
-    // The images are compiled into this static library; their registration has to be asked for.
-    registerResources();
     loadedIconFamily() = loadFontFamily(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
 }
 
@@ -57,13 +49,18 @@ void ensureAssets()
 
 QPixmap assetImage(const QString &assetPath)
 {
-    ensureAssets();
-    // Read in the format its name gives, by Qt's own reader of that format: left to guess, Qt
-    // first loads every image plugin it has to ask each whether it knows the format, which costs
-    // the first paint time and memory for formats no asset is in.
-    QImageReader reader(QStringLiteral(":/") + assetPath, QFileInfo(assetPath).suffix().toLatin1());
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    // Each image is compiled in as the pixels of its PNG file, which are shown as they lie: no
+    // decoding, no image reader (which would also look through Qt's image plugins first).
+    const QString png = QStringLiteral(".png");
+    if (!assetPath.endsWith(png))
+        return {};
+    const QResource resource(QStringLiteral(":/") + assetPath.chopped(png.size()) + QStringLiteral(".argb"));
+    if (!resource.isValid())
+        return {};
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return QPixmap::fromImage(imageInPixelFile(QByteArrayView(resource.data(), resource.size())));
+    const QByteArray bytes = resource.uncompressedData();
+    return QPixmap::fromImage(imageInPixelFile(bytes).copy());
 }
 
 QString iconFontFamily()

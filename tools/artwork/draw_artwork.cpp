@@ -1,9 +1,13 @@
 // Draws the application's image assets: the logo and the wordmark, in the brand teal, and the
 // program icon (the logo on a square) as a Windows icon file and as the hicolor theme's PNG sizes
 // and scalable SVG for Linux desktops.
+// The logo and the wordmark are also written as pixel files (widgets/pixel_file.h), which the
+// client shows: the pixels of the PNG file as a reader of it gets them.
 // Run from the source tree after changing the drawing:
 //   ulovant-draw-artwork src/assets/images src/assets/icons
 // The files are committed; the build does not run this program.
+
+#include "widgets/pixel_file.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -262,6 +266,15 @@ bool save(const QImage &image, const QDir &folder, const QString &name)
     return false;
 }
 
+// The image as a PNG file and, beside it, as the pixel file the client reads.
+bool saveWithPixels(const QImage &image, const QDir &folder, const QString &name)
+{
+    if (!save(image, folder, name + QStringLiteral(".png")))
+        return false;
+    const QImage png(folder.filePath(name + QStringLiteral(".png")), "PNG");
+    return !png.isNull() && writeFile(pixelFile(png), folder, name + QStringLiteral(".argb"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -275,8 +288,8 @@ int main(int argc, char **argv)
     const QDir images(QString::fromLocal8Bit(argv[1]));
     const QDir icons(QString::fromLocal8Bit(argv[2]));
     const QImage logo = drawLogo();
-    bool ok = save(logo, images, QStringLiteral("logoUloVant1.png"))
-              && save(drawWordmark(), images, QStringLiteral("text.png"))
+    bool ok = saveWithPixels(logo, images, QStringLiteral("logoUloVant1"))
+              && saveWithPixels(drawWordmark(), images, QStringLiteral("text"))
               && writeFile(icoFile(logo, iconSizes), icons, QStringLiteral("ulovant.ico"))
               && writeFile(logoSvg(), icons, QStringLiteral("hicolor/scalable/apps/%1.svg").arg(appId));
     for (const int size : iconSizes) {
