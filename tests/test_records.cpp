@@ -353,7 +353,9 @@ private slots:
     void readOnceTextLetsGoBehindTheReader()
     {
         QFETCH(bool, flawAtEnd);
-        constexpr int spaceCount = 40000; // about 5 MiB of text
+        // About 10 MiB of text: pages go back in 2 MiB steps on 2 MiB bounds, the first step short
+        // by where the text begins within it, so a text this long lets at least two whole steps go.
+        constexpr int spaceCount = 100000;
         std::string spaces;
         for (int i = 0; i < spaceCount; ++i) {
             const bool flawed = flawAtEnd && i == spaceCount - 1;
