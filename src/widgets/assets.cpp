@@ -55,12 +55,10 @@ QPixmap assetImage(const QString &assetPath)
     if (!assetPath.endsWith(png))
         return {};
     const QResource resource(QStringLiteral(":/") + assetPath.chopped(png.size()) + QStringLiteral(".argb"));
-    if (!resource.isValid())
+    // They are compiled in uncompressed (src/CMakeLists.txt): compressed bytes could not be shown.
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
         return {};
-    if (resource.compressionAlgorithm() == QResource::NoCompression)
-        return QPixmap::fromImage(imageInPixelFile(QByteArrayView(resource.data(), resource.size())));
-    const QByteArray bytes = resource.uncompressedData();
-    return QPixmap::fromImage(imageInPixelFile(bytes).copy());
+    return QPixmap::fromImage(imageInPixelFile(QByteArrayView(resource.data(), resource.size())));
 }
 
 QString iconFontFamily()
