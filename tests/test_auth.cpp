@@ -114,7 +114,11 @@ private slots:
         QFETCH(QString, token);
         QFETCH(QString, failure);
 
-        const auto answer = parseJsonAnswer(BackendAnswer{200, "application/json; charset=utf-8"_ba, json});
+        BackendAnswer received;
+        received.status = 200;
+        received.contentType = "application/json; charset=utf-8"_ba;
+        received.body = json;
+        const auto answer = parseJsonAnswer(received);
         JsonObject object = requireObject(answer->root);
         try {
             const UserModel user = UserModel::fromJson(object);
