@@ -132,11 +132,7 @@ QWidget *Login::_buildBrandPane()
     auto *pane = new QWidget;
     _brandPane = pane;
     pane->setObjectName(QStringLiteral("brandPane"));
-    pane->setAttribute(Qt::WA_StyledBackground);
-    brand::follow(pane, [pane] {
-        pane->setStyleSheet(
-            QStringLiteral("#brandPane { background: %1; }").arg(brand::css(brand::brandPaneBackground)));
-    });
+    brand::fillBackground(pane, brand::brandPaneBackground);
     // Ignore the pane's content width, so that both panes always share the window equally.
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
@@ -166,10 +162,7 @@ QWidget *Login::_buildFormPane()
 {
     auto *pane = new QWidget;
     pane->setObjectName(QStringLiteral("formPane"));
-    pane->setAttribute(Qt::WA_StyledBackground);
-    brand::follow(pane, [pane] {
-        pane->setStyleSheet(QStringLiteral("#formPane { background: %1; }").arg(brand::css(brand::surface)));
-    });
+    brand::fillBackground(pane, brand::surface);
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *emailBox = new CaixaDeTextoPersonalizado(QStringLiteral("E-mail"), _emailField, false, pane);
@@ -216,7 +209,7 @@ QWidget *Login::_buildFormPane()
     layout->setSpacing(16);
     QLabel *wordmark
         = imageLabel(QStringLiteral("Assets/Images/text.png"), QSize(400, 200), QStringLiteral("wordmark"), pane);
-    wordmark->setStyleSheet(QStringLiteral("background: %1;").arg(brand::css(brand::wordmarkBackground)));
+    brand::fillBackground(wordmark, brand::wordmarkBackground);
     layout->addWidget(wordmark, 0, Qt::AlignHCenter);
     layout->addWidget(emailBox, 0, Qt::AlignHCenter);
     layout->addWidget(senhaRow, 0, Qt::AlignHCenter);

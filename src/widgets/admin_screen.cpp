@@ -15,12 +15,7 @@ AdminScreen::AdminScreen(const QString &titulo, const QList<MenuEntry> &menuEntr
     , _appBar(new AppBarPersonalizado(titulo, this))
     , _sideMenu(new SideMenu(this))
 {
-    setAutoFillBackground(true);
-    brand::follow(this, [this] {
-        QPalette background = palette();
-        background.setColor(QPalette::Window, brand::surface);
-        setPalette(background);
-    });
+    brand::fillBackground(this, brand::surface);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -79,6 +79,16 @@ void follow(QObject *owner, std::function<void()> apply)
     QObject::connect(&news(), &ColourNews::changed, owner, std::move(apply));
 }
 
+void fillBackground(QWidget *widget, const Role &role)
+{
+    widget->setAutoFillBackground(true);
+    follow(widget, [widget, role] {
+        QPalette background = widget->palette();
+        background.setColor(QPalette::Window, role);
+        widget->setPalette(background);
+    });
+}
+
 } // namespace brand
 
 LookSwitch::LookSwitch(std::unique_ptr<HighContrastSetting> setting, QObject *parent)

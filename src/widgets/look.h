@@ -10,6 +10,7 @@
 #include <memory>
 
 class HighContrastSetting;
+class QWidget;
 
 namespace brand {
 
@@ -22,6 +23,11 @@ void setLook(Look look);
 // once made: style sheets, icons, rich text, a palette of its own. What is painted from the roles
 // in paintEvent needs none of this.
 void follow(QObject *owner, std::function<void()> apply);
+
+// Fills the widget's background with the role's colour, in the look in force. A palette, not a
+// style sheet: a sheet would style the widget and all it holds through the slower style sheet
+// style.
+void fillBackground(QWidget *widget, const Role &role);
 
 } // namespace brand
 
