@@ -514,12 +514,34 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy clicked(link, &LinkLine::clicked);
-        const QLabel *label = requireChild<QLabel>(link);
-        STOP_IF_FAILED();
-        // The text's own extent, centred in the line.
-        const int textWidth = label->sizeHint().width();
-        const int left = (link->width() - textWidth) / 2;
-        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(left + int(textWidth * where), link->height() / 2));
+        // The text's own extent, as drawn: from its first column of ink to its last.
+        const QImage shown = link->grab().toImage();
+        const QRgb ground = shown.pixel(0, 0);
+        int left = shown.width();
+        int right = -1;
+        for (int x = 0; x < shown.width(); ++x) {
+            for (int y = 0; y < shown.height(); ++y) {
+                if (shown.pixel(x, y) != ground) {
+                    left = std::min(left, x);
+                    right = x;
+                    break;
+                }
+            }
+        }
+        QVERIFY(right > left);
+        // The question in its grey and the action word in the brand colour, each where it stands.
+        const auto showsColour = [&](QColor colour, double from, double to) {
+            for (int x = left + int((right - left) * from); x <= left + int((right - left) * to); ++x)
+                for (int y = 0; y < shown.height(); ++y)
+                    if (shown.pixelColor(x, y) == colour)
+                        return true;
+            return false;
+        };
+        QVERIFY(showsColour(brand::linkQuestion, 0, 0.6));
+        QVERIFY(!showsColour(brand::teal, 0, 0.6));
+        QVERIFY(showsColour(brand::teal, 0.7, 1));
+        QVERIFY(!showsColour(brand::linkQuestion, 0.7, 1));
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(left + int((right - left) * where), link->height() / 2));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(link->text(), u"Nao possui uma conta? Cadastre-se"_s);
     }

@@ -3,8 +3,6 @@
 #include <QAbstractButton>
 #include <QString>
 
-class QLabel;
-
 // A centred bold line of two pieces, a grey question followed by a teal action word, clickable as
 // a whole (mouse, or Space when it has the focus).
 //
@@ -23,11 +21,12 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QFont _boldFont() const;
+
     const QString _question;
     const QString _action;
-    QLabel *_label;
 };
