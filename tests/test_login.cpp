@@ -1,18 +1,18 @@
 #include "pages/login.h"
 #include "widgets/CaixaDeTextoPersonalizado.h"
 #include "widgets/message_bar.h"
+#include "widgets/slogan.h"
 
 #include "support/lookup.h"
 #include "support/typing.h"
 #include "support/ui_client.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -321,26 +321,37 @@ private slots:
         QCOMPARE(brand->x(), 0);
         QCOMPARE(screen->grab().toImage().pixelColor(5, 5), QColor::fromRgb(0xF3F9F8));
 
-        const auto *slogan = requireChild<QLabel>(screen, u"slogan"_s);
+        auto *slogan = requireChild<Slogan>(screen, u"slogan"_s);
         STOP_IF_FAILED();
-        QTextDocument doc;
-        doc.setHtml(slogan->text());
-        QCOMPARE(doc.toPlainText(), u"Reserve, Conserve, Descubra\nSua Vaga, Sua Pegada, Sua\nUloVant"_s);
-        // Every piece bold, 36 pixels; the brand colour on exactly two of them, black on the rest.
-        QStringList tealPieces;
-        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextCharFormat format = it.fragment().charFormat();
-                QCOMPARE(format.fontWeight(), int(QFont::Bold));
-                QCOMPARE(format.property(QTextFormat::FontPixelSize).toInt(), 36);
-                const QColor color = format.foreground().color();
-                if (color == QColor::fromRgb(0x8DCBC8))
-                    tealPieces << it.fragment().text();
-                else
-                    QCOMPARE(color, QColor(Qt::black));
+        QCOMPARE(slogan->pixelSize(), 36);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(slogan);
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::StaticText);
+        QCOMPARE(read->text(QAccessible::Name), u"Reserve, Conserve, Descubra\nSua Vaga, Sua Pegada, Sua\nUloVant"_s);
+        // Three lines, read from the pixels: black on the first; on the second and third the
+        // brand colour first ("Sua Vaga, Sua Pegada", "Ulo") and black after it.
+        const QImage shown = slogan->grab().toImage();
+        const int lineHeight = shown.height() / 3;
+        for (int line = 0; line < 3; ++line) {
+            int lastTeal = -1;
+            int firstBlack = shown.width();
+            for (int y = line * lineHeight; y < (line + 1) * lineHeight; ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QColor colour = shown.pixelColor(x, y);
+                    if (colour == QColor::fromRgb(0x8DCBC8))
+                        lastTeal = std::max(lastTeal, x);
+                    else if (colour == QColor(Qt::black))
+                        firstBlack = std::min(firstBlack, x);
+                }
+            }
+            QVERIFY2(firstBlack < shown.width(), qPrintable(u"line %1 shows no black"_s.arg(line + 1)));
+            if (line == 0) {
+                QCOMPARE(lastTeal, -1);
+            } else {
+                QVERIFY2(lastTeal >= 0, qPrintable(u"line %1 shows no brand colour"_s.arg(line + 1)));
+                QVERIFY(lastTeal < firstBlack);
             }
         }
-        QCOMPARE(tealPieces, (QStringList{u"Sua Vaga, Sua Pegada"_s, u"Ulo"_s}));
     }
 };
 

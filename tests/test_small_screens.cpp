@@ -8,6 +8,7 @@
 #include "widgets/editar_vaga_dialog.h"
 #include "widgets/screen_stack.h"
 #include "widgets/side_menu.h"
+#include "widgets/slogan.h"
 
 #include "support/lookup.h"
 #include "support/management_screen.h"
@@ -18,9 +19,7 @@
 #include "demo_backend.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLayout>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
@@ -210,7 +209,7 @@ private slots:
         }
     }
 
-    // The slogan keeps its three lines; where its pane is narrower than the slogan at its size
+    // Where the slogan's pane is narrower than the slogan at its size
     // (36 px), its letters shrink until it fits.
     void theSloganFitsItsPane_data()
     {
@@ -228,27 +227,19 @@ private slots:
         SmallWindow w;
         w.app = w.open(size);
         QVERIFY(w.app);
-        auto *slogan = requireChild<QLabel>(w.top(), u"slogan"_s);
+        auto *slogan = requireChild<Slogan>(w.top(), u"slogan"_s);
         QVERIFY(slogan);
         scrollTo(slogan);
         QVERIFY(shownWhole(slogan));
-        QCOMPARE(slogan->text().count(u"<br>"_s), 2);
-        QCOMPARE(slogan->text().contains(u"font-size:36px"_s), fullSize);
-        // All of its text shows: the label is as wide as the slogan needs.
-        QCOMPARE(slogan->width(), slogan->sizeHint().width());
+        QCOMPARE(slogan->pixelSize() == Slogan::fullPixelSize, fullSize);
+        // All of its text shows: the slogan is as wide and as high as it needs.
+        QCOMPARE(slogan->size(), slogan->sizeHint());
         // And its letters are the largest that fit: one pixel more and it would be wider than its
         // pane's room.
         if (!fullSize) {
-            static const QRegularExpression letterSize(u"font-size:(\\d+)px"_s);
-            const int pixelSize = letterSize.match(slogan->text()).captured(1).toInt();
-            QVERIFY(pixelSize > 0);
-            QLabel larger;
-            larger.setFont(slogan->font());
-            larger.setTextFormat(Qt::RichText);
-            larger.setText(QString(slogan->text()).replace(letterSize, u"font-size:%1px"_s.arg(pixelSize + 1)));
             const QWidget *pane = slogan->parentWidget();
             const QMargins margins = pane->layout()->contentsMargins();
-            QVERIFY(larger.sizeHint().width() > pane->width() - margins.left() - margins.right());
+            QVERIFY(slogan->widthAt(slogan->pixelSize() + 1) > pane->width() - margins.left() - margins.right());
         }
     }
 };

@@ -13,6 +13,7 @@
 #include "widgets/outcome_presenter.h"
 #include "widgets/page_scroll.h"
 #include "widgets/screen_stack.h"
+#include "widgets/slogan.h"
 #include "widgets/spinner.h"
 #include "widgets/text_field.h"
 
@@ -30,44 +31,22 @@
 
 namespace {
 
-constexpr int sloganPixelSize = 36;
 // Below this the slogan would no longer be read at a glance; a pane that narrow scrolls instead.
 constexpr int smallestSloganPixelSize = 12;
 
-QString sloganHtml(int pixelSize)
-{
-    return QStringLiteral("<div style=\"font-size:%3px; font-weight:bold; color:%2;\">"
-                          "Reserve, Conserve, Descubra<br>"
-                          "<span style=\"color:%1;\">Sua Vaga, Sua Pegada</span>, Sua<br>"
-                          "<span style=\"color:%1;\">Ulo</span>Vant</div>")
-        .arg(brand::teal.name(), brand::strongText.name())
-        .arg(pixelSize);
-}
-
-// The width the slogan takes at that size, measured apart so that the shown one changes once.
-int sloganWidth(const QFont &font, int pixelSize)
-{
-    QLabel probe;
-    probe.setFont(font);
-    probe.setTextFormat(Qt::RichText);
-    probe.setText(sloganHtml(pixelSize));
-    return probe.sizeHint().width();
-}
-
 // The largest letter size, down to the smallest, at which the slogan is no wider than the room.
 // Its width grows about in proportion to its letters, so the full size's width gives a first guess
-// that is then corrected a size at a time: a few measures, each a rich-text layout, instead of
-// one for every size between the full and the fitting one.
-int fittingSloganPixelSize(const QFont &font, int room)
+// that is then corrected a size at a time.
+int fittingSloganPixelSize(const Slogan &slogan, int room)
 {
-    const int fullWidth = sloganWidth(font, sloganPixelSize);
+    constexpr int full = Slogan::fullPixelSize;
+    const int fullWidth = slogan.widthAt(full);
     if (fullWidth <= room)
-        return sloganPixelSize;
-    const auto fits = [&](int pixelSize) { return sloganWidth(font, pixelSize) <= room; };
-    int pixelSize = std::clamp(sloganPixelSize * std::max(room, 0) / std::max(fullWidth, 1), smallestSloganPixelSize,
-                               sloganPixelSize - 1);
+        return full;
+    const auto fits = [&](int pixelSize) { return slogan.widthAt(pixelSize) <= room; };
+    int pixelSize = std::clamp(full * std::max(room, 0) / std::max(fullWidth, 1), smallestSloganPixelSize, full - 1);
     if (fits(pixelSize)) {
-        while (pixelSize + 1 < sloganPixelSize && fits(pixelSize + 1))
+        while (pixelSize + 1 < full && fits(pixelSize + 1))
             ++pixelSize;
         return pixelSize;
     }
@@ -123,8 +102,7 @@ void Login::_fitSlogan()
     // The slogan keeps its three lines; in a pane narrower than the slogan its letters shrink.
     const QMargins margins = _brandPane->layout()->contentsMargins();
     const int room = _brandPane->width() - margins.left() - margins.right();
-    _sloganPixelSize = fittingSloganPixelSize(_slogan->font(), room);
-    _slogan->setText(sloganHtml(_sloganPixelSize));
+    _slogan->setPixelSize(fittingSloganPixelSize(*_slogan, room));
 }
 
 QWidget *Login::_buildBrandPane()
@@ -136,13 +114,9 @@ QWidget *Login::_buildBrandPane()
     // Ignore the pane's content width, so that both panes always share the window equally.
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    _slogan = new QLabel(pane);
+    // Its letters follow the pane's width (_fitSlogan).
+    _slogan = new Slogan(pane);
     _slogan->setObjectName(QStringLiteral("slogan"));
-    _slogan->setTextFormat(Qt::RichText);
-    _slogan->setAlignment(Qt::AlignCenter);
-    // Its colours follow the look, its letters the pane's width (_fitSlogan).
-    _sloganPixelSize = sloganPixelSize;
-    brand::follow(_slogan, [this] { _slogan->setText(sloganHtml(_sloganPixelSize)); });
 
     auto *layout = new QVBoxLayout(pane);
     layout->addStretch(1);

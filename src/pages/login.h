@@ -9,6 +9,7 @@
 class AuthService;
 class CaixaDeTextoPersonalizado;
 class QLabel;
+class Slogan;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -45,8 +46,7 @@ private:
     bool _obscureSenha = true;
 
     QWidget *_brandPane = nullptr;
-    QLabel *_slogan = nullptr;
-    int _sloganPixelSize = 0; // the slogan's letter size, as last fitted to its pane
+    Slogan *_slogan = nullptr;
     CaixaDeTextoPersonalizado *_senhaBox = nullptr;
     QToolButton *_eyeButton = nullptr;
     QPushButton *_loginButton = nullptr;
