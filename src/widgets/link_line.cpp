@@ -2,7 +2,6 @@
 
 #include "widgets/brand.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -35,13 +34,6 @@ QSize LinkLine::sizeHint() const
 {
     const QFontMetrics metrics(_boldFont());
     return QSize(metrics.horizontalAdvance(text()), metrics.height()) + QSize(2 * padding, 2 * padding);
-}
-
-void LinkLine::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::FontChange)
-        updateGeometry();
-    QAbstractButton::changeEvent(event);
 }
 
 // Two runs of plain text drawn side by side, centred: the same line a rich-text label would lay

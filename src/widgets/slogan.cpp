@@ -4,7 +4,6 @@
 #include "widgets/item_accessible.h"
 
 #include <QAccessibleWidget>
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -96,13 +95,6 @@ QSize Slogan::sizeHint() const
 {
     const QFontMetricsF metrics(sloganFont());
     return {widthAt(_pixelSize), int(std::ceil(metrics.lineSpacing() * lines.size()))};
-}
-
-void Slogan::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::FontChange)
-        updateGeometry();
-    QWidget::changeEvent(event);
 }
 
 void Slogan::paintEvent(QPaintEvent *)
