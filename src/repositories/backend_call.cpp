@@ -158,6 +158,12 @@ QCoro::Task<BackendAnswer> exchange(QByteArray method, QUrl url, QByteArray json
     // it once, into its place. Left to Qt, a large one is decoded twice (the second time only to
     // count its size) and copied between buffers on the way.
     request.setRawHeader("Accept-Encoding", BodyDecoder::acceptedCodings);
+    // A success answer whose length is announced, within its limit, is received by Qt's network
+    // thread straight into one buffer of that length, which the reader reads from, instead of in
+    // pieces handed over one at a time: a large list arrives about a tenth sooner. Qt does this by
+    // itself up to 128 KiB. An answer that is not read would only have its buffer made in vain.
+    if (limit.successBodyRead)
+        request.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, limit.successBytes);
 
     // A proxy that wants a password gets none from us: only the system's own sign-on, which Qt
     // offers to a proxy that asks for Windows sign-on, and credentials written in the proxy
