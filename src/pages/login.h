@@ -8,11 +8,10 @@
 
 class AuthService;
 class CaixaDeTextoPersonalizado;
-class QLabel;
-class Slogan;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class Slogan;
 class Spinner;
 
 // The first screen: e-mail, password and "Login". A successful login opens the reservation
