@@ -29,10 +29,7 @@ Cadastro::Cadastro(QWidget *parent)
     , _confirmarSenhaField(newTextField(QStringLiteral("confirmarSenhaField")))
 {
     setObjectName(QStringLiteral("cadastro"));
-    setAttribute(Qt::WA_StyledBackground);
-    brand::follow(this, [this] {
-        setStyleSheet(QStringLiteral("#cadastro { background: %1; }").arg(brand::css(brand::surface)));
-    });
+    brand::fillBackground(this, brand::surface);
 
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("cadastroPanel"));
