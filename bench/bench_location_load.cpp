@@ -1,9 +1,11 @@
 // Loading a location end to end, as the user meets it: from choosing a location on the management
 // screen until its first tile is painted, over loopback HTTPS against the demo backend (serving its
 // seeded locations and one very large one), in the client's real code: the repository's call,
-// reading, sorting, handing the list to the grid and painting (offscreen). Against it, two floors:
-// the wire, the same request through a bare TLS socket with its answer read and dropped, and the
-// same request through a bare QNetworkAccessManager and a bare simdjson parse of the answer.
+// reading, sorting, handing the list to the grid and painting (offscreen). Against it, three
+// floors: the wire, the same request through a bare TLS socket with its answer read and dropped;
+// Qt, the same request through a bare QNetworkAccessManager with its answer read and dropped as it
+// arrives; and the same request through a bare QNetworkAccessManager and a bare simdjson parse of
+// the answer.
 //
 //   bench_location_load [--front] [SPACES...]      (default: 10000 100000 1000000)
 //
@@ -12,15 +14,15 @@
 // reads the compressed answer to the close of its connection.
 //
 // Each size runs in a fresh process, so that its peak memory is its own. Per size it prints the
-// answer's size, the best of five runs of the wire, of the floor and of the client's path, the
-// path's ratios to both, the
-// client's peak and settled memory per body byte (resident memory above what the process held
-// before the screen was opened, the backend's own data excluded), and the longest time the UI
-// thread went without handling an event while a load was under way.
+// answer's size, the best of five runs of each floor and of the client's path, the path's ratios
+// to them, the client's peak and settled memory per body byte (resident memory above what the
+// process held before the screen was opened, the backend's own data excluded), and the longest
+// time the UI thread went without handling an event while a load was under way.
 
 #include "app.h"
 #include "pages/gerenciamentoDeReservas.h"
 #include "platform/memory_tuning.h"
+#include "repositories/body_decoder.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/app_frame.h"
 
@@ -53,6 +55,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,11 +136,37 @@ struct Figures {
     double bodyBytes = 0;
     double wireSeconds = 1e9;
     double floorSeconds = 1e9;
+    double qtSeconds = 1e9;
     double pathSeconds = 1e9;
     double peakBytes = 0;
     double settledBytes = 0;
     double longestGapMs = 0;
 };
+
+// The location list's request, as the client sends it.
+QNetworkRequest listRequest(const QString &baseUrl, const QString &token)
+{
+    QNetworkRequest request(QUrl(baseUrl + u"/Location/list"_s));
+    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    return request;
+}
+
+QNetworkReply *postListRequest(QNetworkAccessManager &manager, const QNetworkRequest &request)
+{
+    return manager.post(request, R"({"locationIds":[],"includeParkingSpaces":true})");
+}
+
+// Runs an event loop of its own (QTest's waits sleep between their rounds) until the reply has
+// finished; a failed reply ends the process.
+void awaitSuccess(QNetworkReply *reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (reply->error() != QNetworkReply::NoError)
+        std::exit(3);
+}
 
 // The floor: the same request through a bare client, the whole answer read at the end, then a
 // bare parse of it. The parser is reused, as its first run sized it, so the floor pays nothing for
@@ -146,18 +175,11 @@ double floorSeconds(const QString &baseUrl, const QString &token, double &bodyBy
 {
     static simdjson::dom::parser parser;
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(baseUrl + u"/Location/list"_s));
-    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    const QNetworkRequest request = listRequest(baseUrl, token);
     QElapsedTimer clock;
     clock.start();
-    QNetworkReply *reply = manager.post(request, R"({"locationIds":[],"includeParkingSpaces":true})");
-    // An event loop of its own: QTest's waits sleep between their rounds.
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (reply->error() != QNetworkReply::NoError)
-        std::exit(3);
+    std::unique_ptr<QNetworkReply> reply(postListRequest(manager, request));
+    awaitSuccess(reply.get());
     QByteArray body = reply->readAll();
     body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
     simdjson::dom::element root;
@@ -165,8 +187,28 @@ double floorSeconds(const QString &baseUrl, const QString &token, double &bodyBy
         std::exit(4);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     bodyBytes = double(body.size());
-    delete reply;
     return seconds;
+}
+
+// Qt's own receiving: the same request through a bare QNetworkAccessManager, asking for the
+// codings the client asks for, a plain answer received into one buffer of its length as the
+// client's calls have it, each piece read as it arrives into a small buffer and dropped. Nothing
+// parsed or kept: what remains is the wire's work plus Qt's network thread and its hand-overs.
+double qtSeconds(const QString &baseUrl, const QString &token, double bodyBytes)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request = listRequest(baseUrl, token);
+    request.setRawHeader("Accept-Encoding", BodyDecoder::acceptedCodings);
+    request.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, qint64(bodyBytes));
+    QByteArray sink(1024 * 1024, Qt::Uninitialized);
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QNetworkReply> reply(postListRequest(manager, request));
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+        while (reply->read(sink.data(), sink.size()) > 0) {}
+    });
+    awaitSuccess(reply.get());
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
 // Tells where an HTTP/1.1 answer ends as its bytes go by, from its Content-Length or its chunks,
@@ -305,6 +347,8 @@ Figures measure(int spaces, bool throughFront)
     }
     for (int run = 0; run < runs; ++run)
         figures.wireSeconds = std::min(figures.wireSeconds, wireSeconds(url, token, figures.bodyBytes, throughFront));
+    for (int run = 0; run < runs; ++run)
+        figures.qtSeconds = std::min(figures.qtSeconds, qtSeconds(url, token, figures.bodyBytes));
     returnLargeBlocksWhenFreed(); // as the client's main() does
     malloc_trim(0);               // what the floor left behind is not the client's
 
@@ -350,8 +394,9 @@ int runOne(int argc, char **argv, int spaces, bool throughFront)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const Figures figures = measure(spaces, throughFront);
-    std::printf("%.0f %.6f %.6f %.6f %.0f %.0f %.3f\n", figures.bodyBytes, figures.wireSeconds, figures.floorSeconds,
-                figures.pathSeconds, figures.peakBytes, figures.settledBytes, figures.longestGapMs);
+    std::printf("%.0f %.6f %.6f %.6f %.6f %.0f %.0f %.3f\n", figures.bodyBytes, figures.wireSeconds, figures.qtSeconds,
+                figures.floorSeconds, figures.pathSeconds, figures.peakBytes, figures.settledBytes,
+                figures.longestGapMs);
     return 0;
 }
 
@@ -371,8 +416,8 @@ int main(int argc, char **argv)
     if (sizes.empty())
         sizes = {10'000, 100'000, 1'000'000};
 
-    std::printf("%10s %9s %8s %8s %8s %10s %10s %10s %12s %10s\n", "spaces", "body MB", "wire s", "floor s", "path s",
-                "path/wire", "path/floor", "peak/body", "settled/body", "UI gap ms");
+    std::printf("%10s %9s %8s %8s %8s %8s %10s %8s %10s %10s %12s %10s\n", "spaces", "body MB", "wire s", "qt s",
+                "floor s", "path s", "path/wire", "path/qt", "path/floor", "peak/body", "settled/body", "UI gap ms");
     int failures = 0;
     for (const int spaces : sizes) {
         QProcess child;
@@ -381,17 +426,17 @@ int main(int argc, char **argv)
         if (throughFront)
             arguments.prepend(u"--front"_s);
         child.start(QString::fromLocal8Bit(argv[0]), arguments);
-        double body = 0, wire = 0, floor = 0, path = 0, peak = 0, settled = 0, gap = 0;
+        double body = 0, wire = 0, qt = 0, floor = 0, path = 0, peak = 0, settled = 0, gap = 0;
         if (!child.waitForFinished(-1) || child.exitCode() != 0
-            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf %lf", &body, &wire,
-                           &floor, &path, &peak, &settled, &gap)
-                   != 7) {
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf %lf %lf", &body, &wire,
+                           &qt, &floor, &path, &peak, &settled, &gap)
+                   != 8) {
             std::printf("%10d failed (exit code %d)\n", spaces, child.exitCode());
             ++failures;
             continue;
         }
-        std::printf("%10d %9.1f %8.3f %8.3f %8.3f %10.2f %10.2f %10.2f %12.2f %10.1f\n", spaces, body / 1e6, wire,
-                    floor, path, path / wire, path / floor, peak / body, settled / body, gap);
+        std::printf("%10d %9.1f %8.3f %8.3f %8.3f %8.3f %10.2f %8.2f %10.2f %10.2f %12.2f %10.1f\n", spaces, body / 1e6,
+                    wire, qt, floor, path, path / wire, path / qt, path / floor, peak / body, settled / body, gap);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;
