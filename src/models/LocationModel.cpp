@@ -26,9 +26,20 @@ constexpr std::array<std::string_view, KeyCount> keys{"id",
                                                       "parkingSpaces"};
 constexpr std::string_view record = "LocationModel";
 
+std::vector<ParkingSpaceModel> takeSpacesReadApart(simdjson::ondemand::value &value, const strict_json::Field &field,
+                                                   LocationModel::SpacesReadApart &apart)
+{
+    simdjson::ondemand::array list;
+    bool empty = false;
+    if (value.get_array().get(list) != simdjson::SUCCESS || list.is_empty().get(empty) != simdjson::SUCCESS || !empty
+        || apart.taken == apart.lists.size())
+        strict_json::throwWrongKind(value, field, "uma lista lida à parte");
+    return std::move(apart.lists[apart.taken++]);
+}
+
 } // namespace
 
-LocationModel LocationModel::fromJson(JsonObject &object)
+LocationModel LocationModel::fromJson(JsonObject &object, SpacesReadApart *apart)
 {
     LocationModel location;
     strict_json::readFields(object, record, keys, [&](std::size_t key, simdjson::ondemand::value &value) {
@@ -44,6 +55,10 @@ LocationModel LocationModel::fromJson(JsonObject &object)
         case ReservationFeeRate: location._reservationFeeRate = strict_json::readInteger(value, field); break;
         case HourlyParkingRate: location._hourlyParkingRate = strict_json::readInteger(value, field); break;
         case ParkingSpaces: {
+            if (apart) {
+                location._parkingSpaces = takeSpacesReadApart(value, field, *apart);
+                break;
+            }
             // The spaces' texts share blocks that belong to this location's spaces alone.
             TextBlocks texts;
             std::vector<ParkingSpaceModel> &spaces = location._parkingSpaces;

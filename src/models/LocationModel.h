@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <vector>
 
 struct JsonObject; // models/strict_json.h
@@ -13,10 +14,20 @@ struct JsonObject; // models/strict_json.h
 // Only the spaces change after reading: the management screen sorts them and replaces single ones.
 class LocationModel {
 public:
+    // Space lists read apart from the objects of their locations, in the order they stand in the
+    // document: each object's "parkingSpaces" then holds an empty list, and the next of these
+    // stands for it.
+    struct SpacesReadApart {
+        std::vector<std::vector<ParkingSpaceModel>> lists;
+        std::size_t taken = 0;
+    };
+
     // Reads the keys "id", "name", "address", "reservationGraceInMinutes", "cancellationFeeRate",
     // "reservationFeeRate", "hourlyParkingRate" and "parkingSpaces" (an array of space objects)
-    // strictly, as ParkingSpaceModel::fromJson does. Throws ConversionError or JsonError.
-    static LocationModel fromJson(JsonObject &object);
+    // strictly, as ParkingSpaceModel::fromJson does. Throws ConversionError or JsonError. With
+    // apart, the spaces are taken from there: an object's list that is not empty, or none left to
+    // take, throws ConversionError.
+    static LocationModel fromJson(JsonObject &object, SpacesReadApart *apart = nullptr);
 
     const QString &id() const noexcept { return _id; }
     const QString &name() const noexcept { return _name; }

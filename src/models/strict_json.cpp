@@ -211,6 +211,19 @@ void ReadOnceText::releaseBefore(const char *at) noexcept
     _nextRelease = until + releaseStep + keptBehindReader;
 }
 
+thread_local int PieceDepth::_levels = 0;
+
+PieceDepth::PieceDepth(int levels) noexcept
+{
+    Q_ASSERT(_levels == 0);
+    _levels = levels;
+}
+
+PieceDepth::~PieceDepth()
+{
+    _levels = 0;
+}
+
 void check(simdjson::error_code error)
 {
     if (error != simdjson::SUCCESS)
@@ -293,7 +306,7 @@ bool readBoolean(simdjson::ondemand::value &value, const Field &field)
 
 void skipValue(simdjson::ondemand::value &value)
 {
-    if (value.current_depth() > maxDepth)
+    if (value.current_depth() + PieceDepth::levels() > maxDepth)
         throw JsonError(QStringLiteral("Resposta não é JSON válido: aninhada em mais de %1 níveis").arg(maxDepth));
     simdjson::ondemand::json_type type;
     check(value.type().get(type));

@@ -87,6 +87,22 @@ private:
     const char *_nextRelease;
 };
 
+// Marks the document this thread is about to read as a piece cut out of a larger one, in which
+// its root lies `levels` deeper: while the mark lives, nesting is counted as it is in the larger
+// document. One mark per thread at a time.
+class PieceDepth {
+public:
+    explicit PieceDepth(int levels) noexcept;
+    ~PieceDepth();
+    PieceDepth(const PieceDepth &) = delete;
+    PieceDepth &operator=(const PieceDepth &) = delete;
+
+    static int levels() noexcept { return _levels; }
+
+private:
+    static thread_local int _levels;
+};
+
 // Throws JsonError with simdjson's text unless error is SUCCESS.
 void check(simdjson::error_code error);
 

@@ -1,6 +1,7 @@
 #include "repositories/gerenciamentoDeReservasRepository.h"
 
 #include "common/off_thread.h"
+#include "models/location_list_pieces.h"
 #include "models/space_types.h"
 #include "models/strict_json.h"
 #include "repositories/backend_answer.h"
@@ -108,6 +109,11 @@ std::vector<LocationModel> readLocationList(BackendAnswer answer)
 {
     std::string decoded;
     const simdjson::padded_string_view text = paddedBodyText(answer, decoded);
+    if (text.size() > locationListPieceBytes) {
+        std::optional<std::vector<LocationModel>> read = readLocationListInPieces(text, locationListPieceBytes);
+        if (read)
+            return std::move(*read);
+    }
     if (text.data() == decoded.data())
         answer.body = QByteArray(); // only the decoded copy is read from here on
     // Nothing reads the text again once its records are read: what the reader has left behind is

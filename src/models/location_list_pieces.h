@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/LocationModel.h"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// Reading a large location list a piece at a time. Read whole, a list of a million spaces needs a
+// parser index as large as the list, fresh memory every time; read in pieces, each list of spaces
+// is cut into runs of whole spaces of about pieceBytes, each parsed on its own with the same small
+// index, and the rest of the document (the locations with their lists emptied) is read after them.
+//
+// The cuts are found without reading the spaces: a run ends where a "}," or the first "]" of the
+// bytes ahead lies, and it is taken only if it parses as whole spaces, which it does only where
+// such a place is truly between two spaces or at the list's end. Every byte of the document is
+// parsed once, by the same strict reading as the whole document, so what this gives is exactly
+// what reading it whole gives. It gives nothing (std::nullopt) for a document it cannot cut that
+// way (blanks before the commas between spaces, the spaces' key written with escapes, a space's
+// text holding "}," or "]" where a cut was tried) and for any flaw at all: the document is then
+// read whole, which tells the flaw as it always has.
+//
+// text is UTF-8, as paddedBodyText gives a body; nothing is read past its end.
+std::optional<std::vector<LocationModel>> readLocationListInPieces(std::string_view text, std::size_t pieceBytes);
+
+// The size of the pieces the client reads, in bytes: a list shorter than this is read whole.
+constexpr std::size_t locationListPieceBytes = std::size_t(1) << 20;

@@ -1,0 +1,221 @@
+// Reading a location list in pieces against reading it whole: whatever the document, the pieces
+// give exactly the records the whole reading gives, or give way to it.
+
+#include "common/app_exception.h"
+#include "models/LocationModel.h"
+#include "models/location_list_pieces.h"
+#include "models/strict_json.h"
+#include "repositories/backend_answer.h"
+#include "repositories/gerenciamentoDeReservasRepository.h"
+
+#include "support/wire_json.h"
+
+#include <QTest>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+using wire_json::replaced;
+
+namespace {
+
+using Reading = std::variant<std::vector<LocationModel>, QString>; // the records, or the failure text
+
+Reading readWhole(std::string json)
+{
+    std::vector<LocationModel> locations;
+    try {
+        strict_json::readObjectArray(json, "lista de localizações", [&locations](JsonObject &object) {
+            locations.push_back(LocationModel::fromJson(object));
+        });
+    } catch (const PlatformError &e) {
+        return e.textForm();
+    }
+    return locations;
+}
+
+Reading readAnswer(const std::string &json)
+{
+    BackendAnswer answer{200, QByteArray("application/json; charset=utf-8"), QByteArray::fromStdString(json), {}};
+    try {
+        return readLocationList(std::move(answer));
+    } catch (const PlatformError &e) {
+        return e.textForm();
+    }
+}
+
+wire_json::Space space(int i)
+{
+    static const char *const types[] = {"Electric", "Combustion", "Pcd", "Van"};
+    return {.id = "s-" + std::to_string(i),
+            .floor = i % 5 - 2,
+            .name = "Vaga " + std::to_string(i),
+            .isOccupied = i % 2 == 0,
+            .type = types[i % 4]};
+}
+
+wire_json::Location location(const std::string &id, int from, int count)
+{
+    wire_json::Location made{.id = id};
+    for (int i = from; i < from + count; ++i)
+        made.parkingSpaces.push_back(space(i));
+    return made;
+}
+
+const std::string oneLocation = wire_json::locationList({location("l-1", 0, 30)});
+const std::string threeLocations
+    = wire_json::locationList({location("l-1", 0, 10), location("l-2", 0, 0), location("l-3", 10, 12)});
+
+// A space whose last key, one no record names, holds objects nested `levels` deep.
+std::string withNestedSpace(int levels)
+{
+    std::string nested = "{}";
+    for (int level = 1; level < levels; ++level)
+        nested = "{\"y\":" + nested + "}";
+    return replaced(oneLocation, "\"type\":\"Pcd\"}", "\"type\":\"Pcd\",\"x\":" + nested + "}");
+}
+
+// Every size of piece the tests cut with: each up to two spaces' length, so that a cut falls on
+// every place of a space, then several spaces and the client's.
+const std::vector<std::size_t> pieceSizes = [] {
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 1; size <= 160; ++size)
+        sizes.push_back(size);
+    sizes.insert(sizes.end(), {400, 1000, locationListPieceBytes});
+    return sizes;
+}();
+// Pieces of this size and more hold a whole space of these documents but the deeply nested one.
+constexpr std::size_t holdsASpace = 150;
+// No size of piece must read the document: its pieces may give way to the whole reading.
+constexpr std::size_t mayGiveWay = 0;
+
+} // namespace
+
+class TestLocationListPieces : public QObject {
+    Q_OBJECT
+
+private slots:
+    void piecesReadAsTheWholeDocument_data()
+    {
+        QTest::addColumn<std::string>("json");
+        QTest::addColumn<bool>("wholeReads"); // whether the whole document reads
+        // Pieces of this size and more must read it, unless mayGiveWay.
+        QTest::addColumn<std::size_t>("cutsFrom");
+
+        QTest::newRow("one location, many spaces") << oneLocation << true << holdsASpace;
+        QTest::newRow("several locations, an empty list among them") << threeLocations << true << holdsASpace;
+        QTest::newRow("blanks in an empty list")
+            << replaced(threeLocations, "\"parkingSpaces\":[]", "\"parkingSpaces\": [ \n ]") << true << holdsASpace;
+        QTest::newRow("blanks around the lists and after commas")
+            << replaced(replaced(replaced(oneLocation, "\"parkingSpaces\":[", "\"parkingSpaces\" : [\n "), "},{",
+                                 "},\n {"),
+                        "}]}", "} \n]}")
+            << true << holdsASpace;
+        QTest::newRow("spaces before the location's other keys")
+            << "[{\"parkingSpaces\":[" + wire_json::space(space(1)) + "," + wire_json::space(space(2)) + "],"
+                   + replaced(wire_json::location({.id = "l-9"}), ",\"parkingSpaces\":[]}", "}").substr(1) + "]"
+            << true << holdsASpace;
+        QTest::newRow("escapes and texts beyond Latin-1")
+            << replaced(replaced(oneLocation, "Vaga 3\"", "Vaga \\\"3\\\" \\u00e9\""), "Vaga 17\"",
+                        "Vaga 17 \xe8\xbb\x8a\xe4\xbd\x8d\"")
+            << true << holdsASpace;
+        QTest::newRow("the spaces' key nested deeper in a location")
+            << replaced(oneLocation, "\"address\":", "\"extra\":{\"parkingSpaces\":[1,2]},\"address\":") << true
+            << holdsASpace;
+        QTest::newRow("the spaces' key in a space")
+            << replaced(oneLocation, "\"type\":\"Pcd\"", "\"type\":\"Pcd\",\"parkingSpaces\":[{\"a\":[]}]")
+            << true << mayGiveWay;
+        QTest::newRow("a name holding the marks of a cut")
+            << replaced(oneLocation, "Vaga 12\"", "Vaga },{\\\"a\\\":]\"") << true << mayGiveWay;
+        QTest::newRow("blanks before the commas between spaces") << replaced(oneLocation, "},{", "}\n,{") << true
+                                                                 << mayGiveWay;
+        QTest::newRow("the spaces' key written with an escape")
+            << replaced(oneLocation, "\"parkingSpaces\"", "\"parking\\u0053paces\"") << true << mayGiveWay;
+        QTest::newRow("nesting at the limit") << withNestedSpace(252) << true << locationListPieceBytes;
+
+        QTest::newRow("nesting beyond the limit") << withNestedSpace(253) << false << mayGiveWay;
+        // The last space the longest, so that one size of piece ends right after the stray comma.
+        QTest::newRow("a stray comma before a list's end")
+            << replaced(replaced(oneLocation, "Vaga 29\"", "Vaga 29, a mais longa de todas\""), "}]}", "},]}")
+            << false << mayGiveWay;
+        QTest::newRow("two commas between spaces") << replaced(oneLocation, "},{", "},,{") << false << mayGiveWay;
+        QTest::newRow("no comma between spaces") << replaced(oneLocation, "},{", "}{") << false << mayGiveWay;
+        QTest::newRow("a number among the spaces") << replaced(oneLocation, "},{", "},7,{") << false << mayGiveWay;
+        QTest::newRow("a space far in without its name")
+            << replaced(oneLocation, ",\"name\":\"Vaga 27\"", "") << false << mayGiveWay;
+        QTest::newRow("a bad space in a later location")
+            << replaced(threeLocations, "\"floor\":-1,\"name\":\"Vaga 21\"", "\"floor\":\"-1\",\"name\":\"Vaga 21\"")
+            << false << mayGiveWay;
+        QTest::newRow("the spaces twice in one location")
+            << replaced(oneLocation, "\"parkingSpaces\":[", "\"parkingSpaces\":[],\"parkingSpaces\":[") << false
+            << mayGiveWay;
+        QTest::newRow("null for the spaces")
+            << replaced(threeLocations, "\"parkingSpaces\":[]", "\"parkingSpaces\":null") << false << mayGiveWay;
+        QTest::newRow("a byte that is no UTF-8 in a name") << replaced(oneLocation, "Vaga 20", "Vaga \xff") << false
+                                                           << mayGiveWay;
+        QTest::newRow("an unclosed string in a name") << replaced(oneLocation, "Vaga 29\"", "Vaga 29") << false
+                                                      << mayGiveWay;
+        QTest::newRow("an unclosed list") << oneLocation.substr(0, oneLocation.size() - 3) << false << mayGiveWay;
+        QTest::newRow("text after the list") << oneLocation + " x" << false << mayGiveWay;
+        QTest::newRow("a second list after the first") << oneLocation + oneLocation << false << mayGiveWay;
+        QTest::newRow("a location that is a list") << std::string("[[1]]") << false << mayGiveWay;
+        QTest::newRow("a list of no locations") << std::string("[]") << true << holdsASpace;
+    }
+
+    void piecesReadAsTheWholeDocument()
+    {
+        QFETCH(std::string, json);
+        QFETCH(bool, wholeReads);
+        QFETCH(std::size_t, cutsFrom);
+
+        const Reading whole = readWhole(json);
+        QCOMPARE(std::holds_alternative<std::vector<LocationModel>>(whole), wholeReads);
+        for (const std::size_t pieceBytes : pieceSizes) {
+            const std::optional<std::vector<LocationModel>> pieces = readLocationListInPieces(json, pieceBytes);
+            if (pieces) {
+                QVERIFY2(wholeReads, qPrintable(QString::number(pieceBytes)));
+                QVERIFY2(*pieces == std::get<std::vector<LocationModel>>(whole), qPrintable(QString::number(pieceBytes)));
+            }
+            if (cutsFrom != mayGiveWay && pieceBytes >= cutsFrom)
+                QVERIFY2(pieces, qPrintable(QString::number(pieceBytes)));
+        }
+    }
+
+    // A list long enough to be read in pieces gives what it gives read whole, and its flaws fail it
+    // with the texts they fail it with read whole.
+    void longListReadsAsWhole_data()
+    {
+        QTest::addColumn<std::string>("json");
+
+        std::vector<wire_json::Location> locations;
+        for (int l = 0; l < 3; ++l)
+            locations.push_back(location("l-" + std::to_string(l), l * 12000, 12000));
+        const std::string list = wire_json::locationList(locations);
+        QVERIFY(list.size() > 2 * locationListPieceBytes);
+
+        QTest::newRow("whole") << list;
+        QTest::newRow("a name holding the marks of a cut, near the end")
+            << replaced(list, "Vaga 35990\"", "Vaga },{]\"");
+        QTest::newRow("a space without its name, near the end") << replaced(list, ",\"name\":\"Vaga 35990\"", "");
+        QTest::newRow("text after the list") << list + "]";
+    }
+
+    void longListReadsAsWhole()
+    {
+        QFETCH(std::string, json);
+
+        const Reading whole = readWhole(json);
+        const Reading answered = readAnswer(json);
+        QCOMPARE(answered.index(), whole.index());
+        if (const auto *failure = std::get_if<QString>(&whole))
+            QCOMPARE(std::get<QString>(answered), *failure);
+        else
+            QVERIFY(std::get<std::vector<LocationModel>>(answered) == std::get<std::vector<LocationModel>>(whole));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocationListPieces)
+#include "test_location_list_pieces.moc"
