@@ -16,6 +16,10 @@ constexpr int locationKeyDepth = 2;
 // How much deeper than in a piece a space lies in the document: in its list, in its location.
 constexpr int spaceDepthInDocument = 2;
 
+// The fewest bytes a space and the comma after it take: {"id":"","floor":0,"name":"",
+// "isOccupied":true,"type":""},
+constexpr std::size_t smallestSpaceBytes = 58;
+
 // Thrown to give up reading in pieces.
 struct NotInPieces {};
 
@@ -140,6 +144,13 @@ std::size_t PieceReader::readSpaces(std::size_t at)
     const std::size_t first = skipBlanks(at);
     if (first < _text.size() && _text[first] == ']')
         return first;
+    // Room for as many spaces as the list can hold, up to its first "]" (its end, unless a text
+    // holds one): the records are not moved as the list grows, and what is left unused is never
+    // touched.
+    const void *firstClose = std::memchr(_text.data() + at, ']', _text.size() - at);
+    const std::size_t listBytes
+        = firstClose ? std::size_t(static_cast<const char *>(firstClose) - _text.data()) - at : _text.size() - at;
+    spaces.reserve(listBytes / smallestSpaceBytes + 1);
     // The spaces' texts share blocks that belong to this list alone, as when read whole.
     TextBlocks texts;
     for (;;) {
@@ -168,8 +179,7 @@ std::size_t PieceReader::lastCommaAfterObject(std::size_t from, std::size_t to) 
     return to;
 }
 
-void PieceReader::readPiece(std::size_t from, std::size_t to, TextBlocks &texts,
-                            std::vector<ParkingSpaceModel> &spaces)
+void PieceReader::readPiece(std::size_t from, std::size_t to, TextBlocks &texts, std::vector<ParkingSpaceModel> &spaces)
 {
     _piece.assign(1, '[');
     _piece.append(_text.substr(from, to - from));
