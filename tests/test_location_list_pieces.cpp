@@ -109,11 +109,9 @@ private slots:
         QTest::newRow("several locations, an empty list among them") << threeLocations << true << holdsASpace;
         QTest::newRow("blanks in an empty list")
             << replaced(threeLocations, "\"parkingSpaces\":[]", "\"parkingSpaces\": [ \n ]") << true << holdsASpace;
-        QTest::newRow("blanks around the lists and after commas")
-            << replaced(replaced(replaced(oneLocation, "\"parkingSpaces\":[", "\"parkingSpaces\" : [\n "), "},{",
-                                 "},\n {"),
-                        "}]}", "} \n]}")
-            << true << holdsASpace;
+        QTest::newRow("blanks around the lists and after commas") << replaced(
+            replaced(replaced(oneLocation, "\"parkingSpaces\":[", "\"parkingSpaces\" : [\n "), "},{", "},\n {"), "}]}",
+            "} \n]}") << true << holdsASpace;
         QTest::newRow("spaces before the location's other keys")
             << "[{\"parkingSpaces\":[" + wire_json::space(space(1)) + "," + wire_json::space(space(2)) + "],"
                    + replaced(wire_json::location({.id = "l-9"}), ",\"parkingSpaces\":[]}", "}").substr(1) + "]"
@@ -126,12 +124,12 @@ private slots:
             << replaced(oneLocation, "\"address\":", "\"extra\":{\"parkingSpaces\":[1,2]},\"address\":") << true
             << holdsASpace;
         QTest::newRow("the spaces' key in a space")
-            << replaced(oneLocation, "\"type\":\"Pcd\"", "\"type\":\"Pcd\",\"parkingSpaces\":[{\"a\":[]}]")
-            << true << mayGiveWay;
+            << replaced(oneLocation, "\"type\":\"Pcd\"", "\"type\":\"Pcd\",\"parkingSpaces\":[{\"a\":[]}]") << true
+            << mayGiveWay;
         QTest::newRow("a name holding the marks of a cut")
             << replaced(oneLocation, "Vaga 12\"", "Vaga },{\\\"a\\\":]\"") << true << mayGiveWay;
-        QTest::newRow("blanks before the commas between spaces") << replaced(oneLocation, "},{", "}\n,{") << true
-                                                                 << mayGiveWay;
+        QTest::newRow("blanks before the commas between spaces")
+            << replaced(oneLocation, "},{", "}\n,{") << true << mayGiveWay;
         QTest::newRow("the spaces' key written with an escape")
             << replaced(oneLocation, "\"parkingSpaces\"", "\"parking\\u0053paces\"") << true << mayGiveWay;
         QTest::newRow("nesting at the limit") << withNestedSpace(252) << true << locationListPieceBytes;
@@ -139,8 +137,8 @@ private slots:
         QTest::newRow("nesting beyond the limit") << withNestedSpace(253) << false << mayGiveWay;
         // The last space the longest, so that one size of piece ends right after the stray comma.
         QTest::newRow("a stray comma before a list's end")
-            << replaced(replaced(oneLocation, "Vaga 29\"", "Vaga 29, a mais longa de todas\""), "}]}", "},]}")
-            << false << mayGiveWay;
+            << replaced(replaced(oneLocation, "Vaga 29\"", "Vaga 29, a mais longa de todas\""), "}]}", "},]}") << false
+            << mayGiveWay;
         QTest::newRow("two commas between spaces") << replaced(oneLocation, "},{", "},,{") << false << mayGiveWay;
         QTest::newRow("no comma between spaces") << replaced(oneLocation, "},{", "}{") << false << mayGiveWay;
         QTest::newRow("a number among the spaces") << replaced(oneLocation, "},{", "},7,{") << false << mayGiveWay;
@@ -154,10 +152,10 @@ private slots:
             << mayGiveWay;
         QTest::newRow("null for the spaces")
             << replaced(threeLocations, "\"parkingSpaces\":[]", "\"parkingSpaces\":null") << false << mayGiveWay;
-        QTest::newRow("a byte that is no UTF-8 in a name") << replaced(oneLocation, "Vaga 20", "Vaga \xff") << false
-                                                           << mayGiveWay;
-        QTest::newRow("an unclosed string in a name") << replaced(oneLocation, "Vaga 29\"", "Vaga 29") << false
-                                                      << mayGiveWay;
+        QTest::newRow("a byte that is no UTF-8 in a name")
+            << replaced(oneLocation, "Vaga 20", "Vaga \xff") << false << mayGiveWay;
+        QTest::newRow("an unclosed string in a name")
+            << replaced(oneLocation, "Vaga 29\"", "Vaga 29") << false << mayGiveWay;
         QTest::newRow("an unclosed list") << oneLocation.substr(0, oneLocation.size() - 3) << false << mayGiveWay;
         QTest::newRow("text after the list") << oneLocation + " x" << false << mayGiveWay;
         QTest::newRow("a second list after the first") << oneLocation + oneLocation << false << mayGiveWay;
@@ -177,7 +175,8 @@ private slots:
             const std::optional<std::vector<LocationModel>> pieces = readLocationListInPieces(json, pieceBytes);
             if (pieces) {
                 QVERIFY2(wholeReads, qPrintable(QString::number(pieceBytes)));
-                QVERIFY2(*pieces == std::get<std::vector<LocationModel>>(whole), qPrintable(QString::number(pieceBytes)));
+                QVERIFY2(*pieces == std::get<std::vector<LocationModel>>(whole),
+                         qPrintable(QString::number(pieceBytes)));
             }
             if (cutsFrom != mayGiveWay && pieceBytes >= cutsFrom)
                 QVERIFY2(pieces, qPrintable(QString::number(pieceBytes)));
