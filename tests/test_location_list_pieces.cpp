@@ -188,24 +188,28 @@ private slots:
     void longListReadsAsWhole_data()
     {
         QTest::addColumn<std::string>("json");
+        QTest::addColumn<bool>("readInPieces"); // or given way to the whole reading
 
         std::vector<wire_json::Location> locations;
-        for (int l = 0; l < 3; ++l)
-            locations.push_back(location("l-" + std::to_string(l), l * 12000, 12000));
+        for (int l = 0; l < 2; ++l)
+            locations.push_back(location("l-" + std::to_string(l), l * 30000, 30000));
         const std::string list = wire_json::locationList(locations);
-        QVERIFY(list.size() > 2 * locationListPieceBytes);
+        QVERIFY(list.size() > strict_json::keptParserCapacity);
 
-        QTest::newRow("whole") << list;
+        QTest::newRow("whole") << list << true;
         QTest::newRow("a name holding the marks of a cut, near the end")
-            << replaced(list, "Vaga 35990\"", "Vaga },{]\"");
-        QTest::newRow("a space without its name, near the end") << replaced(list, ",\"name\":\"Vaga 35990\"", "");
-        QTest::newRow("text after the list") << list + "]";
+            << replaced(list, "Vaga 59990\"", "Vaga },{]\"") << false;
+        QTest::newRow("a space without its name, near the end")
+            << replaced(list, ",\"name\":\"Vaga 59990\"", "") << false;
+        QTest::newRow("text after the list") << list + "]" << false;
     }
 
     void longListReadsAsWhole()
     {
         QFETCH(std::string, json);
+        QFETCH(bool, readInPieces);
 
+        QCOMPARE(readLocationListInPieces(json, locationListPieceBytes).has_value(), readInPieces);
         const Reading whole = readWhole(json);
         const Reading answered = readAnswer(json);
         QCOMPARE(answered.index(), whole.index());

@@ -5,7 +5,11 @@
 #include "models/text_blocks.h"
 
 #include <cstring>
+#include <exception>
+#include <iterator>
+#include <span>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -19,6 +23,10 @@ constexpr int spaceDepthInDocument = 2;
 // The fewest bytes a space and the comma after it take: {"id":"","floor":0,"name":"",
 // "isOccupied":true,"type":""},
 constexpr std::size_t smallestSpaceBytes = 58;
+
+// A list of fewer pieces is read on one thread: for a short list, starting a thread, its parser
+// and its first text blocks costs more than it saves.
+constexpr std::size_t piecesWorthAHelper = 8;
 
 // Thrown to give up reading in pieces.
 struct NotInPieces {};
@@ -42,8 +50,18 @@ private:
     // Reads the spaces of a list whose "[" is just before `at`, into the next list read apart.
     // Returns the position of the list's "]".
     std::size_t readSpaces(std::size_t at);
-    // Reads the spaces written from `from` up to `to`, which must be one or more whole spaces.
-    void readPiece(std::size_t from, std::size_t to, TextBlocks &texts, std::vector<ParkingSpaceModel> &spaces);
+    // The bytes of a list's spaces from `at`, cut where pieces may end: each piece's last byte is
+    // followed by a comma, the last one's by the list's "]".
+    struct Piece {
+        std::size_t from;
+        std::size_t to;
+    };
+    std::vector<Piece> cutSpaces(std::size_t at) const;
+    // Room for as many spaces as the bytes from `from` up to `to` can hold: the records are not
+    // moved as they are read, and what is left unused is never touched.
+    static std::size_t roomFor(std::size_t from, std::size_t to);
+    // Reads the pieces in order, each of which must be one or more whole spaces.
+    void readPieces(std::span<const Piece> pieces, std::vector<ParkingSpaceModel> &spaces) const;
     // The position of the last "," that follows a "}" in [from, to), or `to` when there is none.
     std::size_t lastCommaAfterObject(std::size_t from, std::size_t to) const;
     // Adds the text up to `to` to the outline.
@@ -53,7 +71,6 @@ private:
     std::size_t _pieceBytes;
     std::string _outline; // the document with every list of spaces emptied
     std::size_t _kept = 0;
-    std::string _piece;
     LocationModel::SpacesReadApart _apart;
 };
 
@@ -144,27 +161,74 @@ std::size_t PieceReader::readSpaces(std::size_t at)
     const std::size_t first = skipBlanks(at);
     if (first < _text.size() && _text[first] == ']')
         return first;
-    // Room for as many spaces as the list can hold, up to its first "]" (its end, unless a text
-    // holds one): the records are not moved as the list grows, and what is left unused is never
-    // touched.
-    const void *firstClose = std::memchr(_text.data() + at, ']', _text.size() - at);
-    const std::size_t listBytes
-        = firstClose ? std::size_t(static_cast<const char *>(firstClose) - _text.data()) - at : _text.size() - at;
-    spaces.reserve(listBytes / smallestSpaceBytes + 1);
-    // The spaces' texts share blocks that belong to this list alone, as when read whole.
-    TextBlocks texts;
+    const std::vector<Piece> pieces = cutSpaces(at);
+    spaces.reserve(roomFor(pieces.front().from, pieces.back().to));
+    if (pieces.size() < piecesWorthAHelper) {
+        readPieces(pieces, spaces);
+        return pieces.back().to;
+    }
+    // The second half of the pieces is read on a thread of its own meanwhile, into records of its
+    // own, which then follow the first half's.
+    const std::span<const Piece> firstHalf = std::span(pieces).first(pieces.size() / 2);
+    const std::span<const Piece> secondHalf = std::span(pieces).subspan(pieces.size() / 2);
+    std::vector<ParkingSpaceModel> later;
+    std::exception_ptr laterFailure;
+    {
+        const std::jthread helper([&] {
+            try {
+                later.reserve(roomFor(secondHalf.front().from, secondHalf.back().to));
+                readPieces(secondHalf, later);
+            } catch (...) {
+                laterFailure = std::current_exception();
+            }
+        });
+        readPieces(firstHalf, spaces);
+    }
+    if (laterFailure)
+        std::rethrow_exception(laterFailure);
+    spaces.insert(spaces.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+    return pieces.back().to;
+}
+
+std::vector<PieceReader::Piece> PieceReader::cutSpaces(std::size_t at) const
+{
+    std::vector<Piece> pieces;
     for (;;) {
         const std::size_t ahead = std::min(_text.size() - at, _pieceBytes);
         if (const void *close = std::memchr(_text.data() + at, ']', ahead)) {
-            const std::size_t end = std::size_t(static_cast<const char *>(close) - _text.data());
-            readPiece(at, end, texts, spaces);
-            return end;
+            pieces.push_back({at, std::size_t(static_cast<const char *>(close) - _text.data())});
+            return pieces;
         }
         const std::size_t comma = lastCommaAfterObject(at, at + ahead);
         if (comma == at + ahead)
             throw NotInPieces{};
-        readPiece(at, comma, texts, spaces);
+        pieces.push_back({at, comma});
         at = comma + 1;
+    }
+}
+
+std::size_t PieceReader::roomFor(std::size_t from, std::size_t to)
+{
+    return (to - from) / smallestSpaceBytes + 1;
+}
+
+void PieceReader::readPieces(std::span<const Piece> pieces, std::vector<ParkingSpaceModel> &spaces) const
+{
+    // The spaces' texts share blocks that belong to these spaces alone.
+    TextBlocks texts;
+    std::string piece;
+    const strict_json::PieceDepth depth(spaceDepthInDocument);
+    for (const Piece &each : pieces) {
+        piece.assign(1, '[');
+        piece.append(_text.substr(each.from, each.to - each.from));
+        piece.push_back(']');
+        const std::size_t before = spaces.size();
+        strict_json::readObjectArray(piece, "ParkingSpaceModel", [&spaces, &texts](JsonObject &space) {
+            spaces.push_back(ParkingSpaceModel::fromJson(space, &texts));
+        });
+        // A piece with no space in it stands where the list has a stray comma.
+        if (spaces.size() == before)
+            throw NotInPieces{};
     }
 }
 
@@ -177,21 +241,6 @@ std::size_t PieceReader::lastCommaAfterObject(std::size_t from, std::size_t to) 
             return at;
     }
     return to;
-}
-
-void PieceReader::readPiece(std::size_t from, std::size_t to, TextBlocks &texts, std::vector<ParkingSpaceModel> &spaces)
-{
-    _piece.assign(1, '[');
-    _piece.append(_text.substr(from, to - from));
-    _piece.push_back(']');
-    const std::size_t before = spaces.size();
-    const strict_json::PieceDepth depth(spaceDepthInDocument);
-    strict_json::readObjectArray(_piece, "ParkingSpaceModel", [&spaces, &texts](JsonObject &space) {
-        spaces.push_back(ParkingSpaceModel::fromJson(space, &texts));
-    });
-    // A run with no space in it stands where the list has a stray comma.
-    if (spaces.size() == before)
-        throw NotInPieces{};
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 #include <vector>
 
 // Reading a large location list a piece at a time. Read whole, a list of a million spaces needs a
-// parser index as large as the list, fresh memory every time; read in pieces, each list of spaces
-// is cut into runs of whole spaces of about pieceBytes, each parsed on its own with the same small
-// index, and the rest of the document (the locations with their lists emptied) is read after them.
+// parser index as large as the list, fresh memory every time, and one thread reads it all; read in
+// pieces, each list of spaces is cut into runs of whole spaces of about pieceBytes, each parsed on
+// its own with the same small index, the second half of a long list's pieces on a thread of its
+// own meanwhile, and the rest of the document (the locations with their lists emptied) is read
+// after them.
 //
 // The cuts are found without reading the spaces: a run ends where a "}," or the first "]" of the
 // bytes ahead lies, and it is taken only if it parses as whole spaces, which it does only where
@@ -24,5 +26,5 @@
 // text is UTF-8, as paddedBodyText gives a body; nothing is read past its end.
 std::optional<std::vector<LocationModel>> readLocationListInPieces(std::string_view text, std::size_t pieceBytes);
 
-// The size of the pieces the client reads, in bytes: a list shorter than this is read whole.
-constexpr std::size_t locationListPieceBytes = std::size_t(1) << 20;
+// The size of the pieces the client reads, in bytes.
+constexpr std::size_t locationListPieceBytes = std::size_t(256) * 1024;

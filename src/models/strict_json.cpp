@@ -152,9 +152,6 @@ std::string_view withoutTrailingBlanks(std::string_view token)
 
 namespace {
 
-// Documents up to this size keep the index they needed for the next one.
-constexpr std::size_t keptParserCapacity = std::size_t(4) * 1024 * 1024;
-
 simdjson::ondemand::parser &threadParser()
 {
     thread_local simdjson::ondemand::parser parser;

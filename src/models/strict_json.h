@@ -42,6 +42,9 @@ struct Field {
 // the deepest document must fit the 1 MiB stack of a pool thread on Windows in a Debug build.
 constexpr int maxDepth = 256;
 
+// Documents up to this size keep the index they needed for the next one (ThreadParserLease).
+constexpr std::size_t keptParserCapacity = std::size_t(4) * 1024 * 1024;
+
 // This thread's parser, lent for one document: reusing it spares each document a fresh index,
 // whose pages the system would hand out anew. The index of a large document is let go when the
 // lease ends, so a pool thread does not hold memory the size of the largest answer it has read.

@@ -109,7 +109,8 @@ std::vector<LocationModel> readLocationList(BackendAnswer answer)
 {
     std::string decoded;
     const simdjson::padded_string_view text = paddedBodyText(answer, decoded);
-    if (text.size() > locationListPieceBytes) {
+    // A list whose index the parser keeps from one reading to the next gains nothing from pieces.
+    if (text.size() > strict_json::keptParserCapacity) {
         std::optional<std::vector<LocationModel>> read = readLocationListInPieces(text, locationListPieceBytes);
         if (read)
             return std::move(*read);
