@@ -20,13 +20,10 @@ constexpr int locationKeyDepth = 2;
 // How much deeper than in a piece a space lies in the document: in its list, in its location.
 constexpr int spaceDepthInDocument = 2;
 
-// The fewest bytes a space and the comma after it take: {"id":"","floor":0,"name":"",
-// "isOccupied":true,"type":""},
-constexpr std::size_t smallestSpaceBytes = 58;
-
-// A list of fewer pieces is read on one thread: for a short list, starting a thread, its parser
-// and its first text blocks costs more than it saves.
-constexpr std::size_t piecesWorthAHelper = 8;
+// A list of fewer pieces (16 MiB) is read on one thread: for a shorter list, starting a thread
+// and its parser costs about as much as it saves, and the memory the thread's allocator keeps
+// once it has ended (about 3 MiB) would be a large share of what the list takes.
+constexpr std::size_t piecesWorthAHelper = 64;
 
 // Thrown to give up reading in pieces.
 struct NotInPieces {};
@@ -57,9 +54,9 @@ private:
         std::size_t to;
     };
     std::vector<Piece> cutSpaces(std::size_t at) const;
-    // Room for as many spaces as the bytes from `from` up to `to` can hold: the records are not
-    // moved as they are read, and what is left unused is never touched.
-    static std::size_t roomFor(std::size_t from, std::size_t to);
+    // Room for at least as many spaces as the bytes from `from` up to `to` hold, so that the
+    // records are not moved as they are read.
+    std::size_t roomFor(std::size_t from, std::size_t to) const;
     // Reads the pieces in order, each of which must be one or more whole spaces.
     void readPieces(std::span<const Piece> pieces, std::vector<ParkingSpaceModel> &spaces) const;
     // The position of the last "," that follows a "}" in [from, to), or `to` when there is none.
@@ -207,9 +204,16 @@ std::vector<PieceReader::Piece> PieceReader::cutSpaces(std::size_t at) const
     }
 }
 
-std::size_t PieceReader::roomFor(std::size_t from, std::size_t to)
+std::size_t PieceReader::roomFor(std::size_t from, std::size_t to) const
 {
-    return (to - from) / smallestSpaceBytes + 1;
+    // Each space opens one object; a text or a value no record names may open more. A space is
+    // about a hundred bytes, so memchr's search over many bytes at a time counts them quickly.
+    std::size_t objects = 0;
+    const char *const end = _text.data() + to;
+    for (const char *at = _text.data() + from;
+         (at = static_cast<const char *>(std::memchr(at, '{', std::size_t(end - at)))); ++at)
+        ++objects;
+    return objects;
 }
 
 void PieceReader::readPieces(std::span<const Piece> pieces, std::vector<ParkingSpaceModel> &spaces) const
