@@ -54,8 +54,8 @@ private:
         std::size_t to;
     };
     std::vector<Piece> cutSpaces(std::size_t at) const;
-    // Room for at least as many spaces as the bytes from `from` up to `to` hold, so that the
-    // records are not moved as they are read.
+    // Room for as many spaces as the bytes from `from` up to `to` hold, so that the records are
+    // not moved as they are read, up to strict_json::maxAnnouncedElements.
     std::size_t roomFor(std::size_t from, std::size_t to) const;
     // Reads the pieces in order, each of which must be one or more whole spaces.
     void readPieces(std::span<const Piece> pieces, std::vector<ParkingSpaceModel> &spaces) const;
@@ -206,12 +206,15 @@ std::vector<PieceReader::Piece> PieceReader::cutSpaces(std::size_t at) const
 
 std::size_t PieceReader::roomFor(std::size_t from, std::size_t to) const
 {
-    // Each space opens one object; a text or a value no record names may open more. A space is
-    // about a hundred bytes, so memchr's search over many bytes at a time counts them quickly.
+    // Each space opens one object; a text or a value no record names may open more, so the room
+    // is bounded as when the list is read whole. A space is about a hundred bytes, so memchr's
+    // search over many bytes at a time counts them quickly.
     std::size_t objects = 0;
     const char *const end = _text.data() + to;
     for (const char *at = _text.data() + from;
-         (at = static_cast<const char *>(std::memchr(at, '{', std::size_t(end - at)))); ++at)
+         objects < strict_json::maxAnnouncedElements
+         && (at = static_cast<const char *>(std::memchr(at, '{', std::size_t(end - at))));
+         ++at)
         ++objects;
     return objects;
 }
