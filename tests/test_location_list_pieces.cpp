@@ -65,8 +65,9 @@ wire_json::Location location(const std::string &id, int from, int count)
     return made;
 }
 
-// Long enough that pieces of about one space each are read by two threads.
-const std::string oneLocation = wire_json::locationList({location("l-1", 0, 80)});
+// Long enough that pieces of about one space each are read by several threads (one for each 32
+// pieces, as many as there are processors).
+const std::string oneLocation = wire_json::locationList({location("l-1", 0, 200)});
 const std::string threeLocations
     = wire_json::locationList({location("l-1", 0, 10), location("l-2", 0, 0), location("l-3", 10, 12)});
 
@@ -138,15 +139,17 @@ private slots:
         QTest::newRow("nesting beyond the limit") << withNestedSpace(253) << false << mayGiveWay;
         // The last space the longest, so that one size of piece ends right after the stray comma.
         QTest::newRow("a stray comma before a list's end")
-            << replaced(replaced(oneLocation, "Vaga 79\"", "Vaga 79, a mais longa de todas\""), "}]}", "},]}") << false
-            << mayGiveWay;
+            << replaced(replaced(oneLocation, "Vaga 199\"", "Vaga 199, a mais longa de todas\""), "}]}", "},]}")
+            << false << mayGiveWay;
         QTest::newRow("two commas between spaces") << replaced(oneLocation, "},{", "},,{") << false << mayGiveWay;
         QTest::newRow("no comma between spaces") << replaced(oneLocation, "},{", "}{") << false << mayGiveWay;
         QTest::newRow("a number among the spaces") << replaced(oneLocation, "},{", "},7,{") << false << mayGiveWay;
-        QTest::newRow("a space in the first half without its name")
+        QTest::newRow("a space in the first run without its name")
             << replaced(oneLocation, ",\"name\":\"Vaga 27\"", "") << false << mayGiveWay;
-        QTest::newRow("a space in the second half without its name")
-            << replaced(oneLocation, ",\"name\":\"Vaga 67\"", "") << false << mayGiveWay;
+        QTest::newRow("a space in a middle run without its name")
+            << replaced(oneLocation, ",\"name\":\"Vaga 100\"", "") << false << mayGiveWay;
+        QTest::newRow("a space in the last run without its name")
+            << replaced(oneLocation, ",\"name\":\"Vaga 190\"", "") << false << mayGiveWay;
         QTest::newRow("a bad space in a later location")
             << replaced(threeLocations, "\"floor\":-1,\"name\":\"Vaga 21\"", "\"floor\":\"-1\",\"name\":\"Vaga 21\"")
             << false << mayGiveWay;

@@ -46,6 +46,10 @@ int sign(int value)
 // Names in the forms a location uses, mixed so that the comparison is not a consistent order:
 // letters with numbers (B2, A10), letters only (AB), numbers only, several runs, leading zeros,
 // and names that occur more than once.
+// Long enough that the names are ordered and the spaces moved by several threads, where the
+// machine has several processors.
+constexpr int manyThreadsLong = 4 * 65536 + 17;
+
 QStringList mixedNames(int count, quint32 seed)
 {
     QRandomGenerator random(seed);
@@ -216,6 +220,12 @@ private slots:
         QTest::newRow("the same too-long name twice") << QStringList{tooLong, u"Aberta"_s, tooLong};
         QTest::newRow("both too long, nothing else")
             << QStringList{u"x18446744073709551616"_s, u"y9223372036854775808"_s};
+        // Long enough that the names are read by several threads, the too-long one by the last.
+        QStringList many;
+        for (int i = 0; i < manyThreadsLong; ++i)
+            many << u"Vaga %1"_s.arg(i);
+        QTest::newRow("too long at the end of a long list") << (QStringList(many) << tooLong);
+        QTest::newRow("too long at the start of a long list") << (QStringList{tooLong} << many);
     }
 
     void failsOnNamesThatCannotBeComparedAndKeepsTheSequence()
@@ -239,6 +249,7 @@ private slots:
         QTest::newRow("5000 mixed names") << mixedNames(5000, 1);
         QTest::newRow("4999 mixed names") << mixedNames(4999, 2);
         QTest::newRow("17 mixed names") << mixedNames(17, 3);
+        QTest::newRow("mixed names for several threads") << mixedNames(manyThreadsLong, 4);
     }
 
     void inconsistentNamesKeepEverySpace()
@@ -262,7 +273,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("names");
         QRandomGenerator random(7);
-        QStringList numbered, textOnly, sameNumber, aroundVaga, shortAndOdd;
+        QStringList numbered, textOnly, sameNumber, aroundVaga, shortAndOdd, longAroundVaga;
+        for (int i = 0; i < manyThreadsLong; ++i) {
+            // Three in four with a number, so that those too are ordered by several threads.
+            const int form = random.bounded(8);
+            longAroundVaga << (form == 0   ? u"Aberta "_s + QString(QChar(u'a' + random.bounded(26)))
+                               : form == 1 ? u"Zona \u8eca"_s + QString(QChar(u'a' + random.bounded(26)))
+                               : form < 5  ? u"Vaga %1 \u8eca"_s.arg(random.bounded(70000))
+                                           : u"Vaga %1"_s.arg(random.bounded(1 << 30)));
+        }
         for (int i = 0; i < 3000; ++i) {
             numbered << u"Vaga %1"_s.arg(random.bounded(2000)) + (random.bounded(2) ? u"a"_s : QString());
             textOnly << QString(QChar(u'A' + random.bounded(26))) + u"ab"_s + QString(QChar(u'a' + random.bounded(26)))
@@ -284,6 +303,7 @@ private slots:
         QTest::newRow("long runs of one number") << sameNumber;
         QTest::newRow("numbered names between texts") << aroundVaga;
         QTest::newRow("short and odd texts") << shortAndOdd;
+        QTest::newRow("long enough for several threads") << longAroundVaga;
     }
 
     void consistentNamesAgreeWithAStableSort()

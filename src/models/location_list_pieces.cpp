@@ -1,15 +1,14 @@
 #include "models/location_list_pieces.h"
 
 #include "common/app_exception.h"
+#include "common/parallel_runs.h"
 #include "models/strict_json.h"
 #include "models/text_blocks.h"
 
 #include <cstring>
-#include <exception>
 #include <iterator>
 #include <span>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -20,10 +19,10 @@ constexpr int locationKeyDepth = 2;
 // How much deeper than in a piece a space lies in the document: in its list, in its location.
 constexpr int spaceDepthInDocument = 2;
 
-// A list of fewer pieces (16 MiB) is read on one thread: for a shorter list, starting a thread
-// and its parser costs about as much as it saves, and the memory the thread's allocator keeps
-// once it has ended (about 3 MiB) would be a large share of what the list takes.
-constexpr std::size_t piecesWorthAHelper = 64;
+// Each thread reads at least this many pieces (8 MiB): for fewer, starting a thread and its parser
+// costs about as much as it saves, and the memory a thread's allocator keeps once it has ended
+// (about 3 MiB) would be a large share of what the list takes.
+constexpr std::size_t piecesForAThread = 32;
 
 // Thrown to give up reading in pieces.
 struct NotInPieces {};
@@ -159,31 +158,26 @@ std::size_t PieceReader::readSpaces(std::size_t at)
     if (first < _text.size() && _text[first] == ']')
         return first;
     const std::vector<Piece> pieces = cutSpaces(at);
-    spaces.reserve(roomFor(pieces.front().from, pieces.back().to));
-    if (pieces.size() < piecesWorthAHelper) {
+    const std::size_t threads = runsFor(pieces.size(), piecesForAThread);
+    if (threads == 1) {
+        spaces.reserve(roomFor(pieces.front().from, pieces.back().to));
         readPieces(pieces, spaces);
         return pieces.back().to;
     }
-    // The second half of the pieces is read on a thread of its own meanwhile, into records of its
-    // own, which then follow the first half's.
-    const std::span<const Piece> firstHalf = std::span(pieces).first(pieces.size() / 2);
-    const std::span<const Piece> secondHalf = std::span(pieces).subspan(pieces.size() / 2);
-    std::vector<ParkingSpaceModel> later;
-    std::exception_ptr laterFailure;
-    {
-        const std::jthread helper([&] {
-            try {
-                later.reserve(roomFor(secondHalf.front().from, secondHalf.back().to));
-                readPieces(secondHalf, later);
-            } catch (...) {
-                laterFailure = std::current_exception();
-            }
-        });
-        readPieces(firstHalf, spaces);
-    }
-    if (laterFailure)
-        std::rethrow_exception(laterFailure);
-    spaces.insert(spaces.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+    // Each thread reads a run of consecutive pieces into records of its own, which then follow
+    // one another in the order of their runs.
+    std::vector<std::vector<ParkingSpaceModel>> runs(threads);
+    inRuns(pieces.size(), threads, [&](std::size_t run, std::size_t from, std::size_t to) {
+        const std::span<const Piece> own = std::span(pieces).subspan(from, to - from);
+        runs[run].reserve(roomFor(own.front().from, own.back().to));
+        readPieces(own, runs[run]);
+    });
+    std::size_t read = 0;
+    for (const std::vector<ParkingSpaceModel> &run : runs)
+        read += run.size();
+    spaces.reserve(read);
+    for (std::vector<ParkingSpaceModel> &run : runs)
+        spaces.insert(spaces.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
     return pieces.back().to;
 }
 

@@ -10,9 +10,9 @@
 // Reading a large location list a piece at a time. Read whole, a list of a million spaces needs a
 // parser index as large as the list, fresh memory every time, and one thread reads it all; read in
 // pieces, each list of spaces is cut into runs of whole spaces of about pieceBytes, each parsed on
-// its own with the same small index, the second half of a long list's pieces on a thread of its
-// own meanwhile, and the rest of the document (the locations with their lists emptied) is read
-// after them.
+// its own with the same small index, a long list's pieces in runs on several threads at once (one
+// for each 8 MiB, up to one for each processor), and the rest of the document (the locations with
+// their lists emptied) is read after them.
 //
 // The cuts are found without reading the spaces: a run ends where a "}," or the first "]" of the
 // bytes ahead lies, and it is taken only if it parses as whole spaces, which it does only where

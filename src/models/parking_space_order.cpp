@@ -1,10 +1,13 @@
 #include "models/parking_space_order.h"
 
+#include "common/parallel_runs.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -97,6 +100,9 @@ NameNumber firstNumberOf(QAnyStringView name)
 
 namespace {
 
+// Names ordered on one thread at least: for fewer, starting threads costs about what they save.
+constexpr std::size_t namesForAThread = std::size_t(1) << 16;
+
 // One name to be ordered: its number, if it has one that fits; its first four code units packed so
 // that comparing packs compares those prefixes; its text, in Latin-1 or (wide) UTF-16; and its
 // position.
@@ -182,23 +188,39 @@ void sortRange(OrderKey *first, OrderKey *last, Before before)
 }
 
 // Stable radix sort by number, a byte at a time, skipping the bytes that all numbers share; then
-// names with equal numbers in text order.
-void sortByNumberThenText(std::vector<OrderKey> &keys)
+// names with equal numbers in text order. Each pass is shared by `runs` threads, each counting and
+// then placing a run of the keys; the keys of a later run follow those of the earlier ones in each
+// bucket, so the order is the one a single thread gives.
+void sortByNumberThenText(std::vector<OrderKey> &keys, std::size_t runs)
 {
+    std::vector<quint64> varying(runs);
+    inRuns(keys.size(), runs, [&keys, &varying](std::size_t run, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            varying[run] |= keys[i].number ^ keys.front().number;
+    });
     quint64 varyingBits = 0;
-    for (const OrderKey &key : keys)
-        varyingBits |= key.number ^ keys.front().number;
+    for (const quint64 bits : varying)
+        varyingBits |= bits;
     std::vector<OrderKey> buffer(keys.size());
+    std::vector<std::array<std::size_t, 256>> starts(runs);
     for (int shift = 0; shift < 64 && (varyingBits >> shift) != 0; shift += 8) {
         if (((varyingBits >> shift) & 0xFF) == 0)
             continue;
-        std::array<std::size_t, 257> starts{};
-        for (const OrderKey &key : keys)
-            ++starts[((key.number >> shift) & 0xFF) + 1];
-        for (std::size_t b = 1; b < starts.size(); ++b)
-            starts[b] += starts[b - 1];
-        for (const OrderKey &key : keys)
-            buffer[starts[(key.number >> shift) & 0xFF]++] = key;
+        const auto bucket = [shift](const OrderKey &key) { return std::size_t((key.number >> shift) & 0xFF); };
+        inRuns(keys.size(), runs, [&](std::size_t run, std::size_t from, std::size_t to) {
+            starts[run].fill(0);
+            for (std::size_t i = from; i < to; ++i)
+                ++starts[run][bucket(keys[i])];
+        });
+        std::size_t next = 0;
+        for (std::size_t b = 0; b < 256; ++b) {
+            for (std::array<std::size_t, 256> &runStarts : starts)
+                next += std::exchange(runStarts[b], next);
+        }
+        inRuns(keys.size(), runs, [&](std::size_t run, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                buffer[starts[run][bucket(keys[i])]++] = keys[i];
+        });
         keys.swap(buffer);
     }
     for (std::size_t i = 0; i < keys.size();) {
@@ -223,18 +245,42 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStr
     if (count > std::numeric_limits<quint32>::max())
         throw PlatformError(QStringLiteral("Vagas demais para ordenar"));
 
+    // Each thread reads the keys of a run of the names; the runs' keys then follow one another in
+    // the order of the runs, as one thread would have read them.
+    const std::size_t runs = runsFor(count, namesForAThread);
+    struct RunKeys {
+        std::vector<OrderKey> numbered;
+        std::vector<OrderKey> textOnly;
+        std::size_t tooLong = 0;
+    };
+    std::vector<RunKeys> read(runs);
+    inRuns(count, runs, [&read, &nameAt](std::size_t run, std::size_t from, std::size_t to) {
+        RunKeys &own = read[run];
+        own.numbered.reserve(to - from);
+        own.textOnly.reserve((to - from) / 16);
+        for (std::size_t i = from; i < to; ++i) {
+            NameNumber number;
+            const OrderKey key = keyOf(nameAt(i), quint32(i), number);
+            own.tooLong += number.kind == NameNumber::Kind::TooLong ? 1 : 0;
+            // A number too long to read takes part only in text comparisons, when it is the only
+            // name with a number.
+            (number.kind == NameNumber::Kind::Number ? own.numbered : own.textOnly).push_back(key);
+        }
+    });
     std::vector<OrderKey> numbered;
     std::vector<OrderKey> textOnly;
-    numbered.reserve(count);
-    textOnly.reserve(count / 16);
     std::size_t tooLong = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        NameNumber number;
-        const OrderKey key = keyOf(nameAt(i), quint32(i), number);
-        tooLong += number.kind == NameNumber::Kind::TooLong ? 1 : 0;
-        // A number too long to read takes part only in text comparisons, when it is the only
-        // name with a number.
-        (number.kind == NameNumber::Kind::Number ? numbered : textOnly).push_back(key);
+    if (runs == 1) {
+        numbered = std::move(read.front().numbered);
+        textOnly = std::move(read.front().textOnly);
+        tooLong = read.front().tooLong;
+    } else {
+        numbered.reserve(count);
+        for (const RunKeys &own : read) {
+            numbered.insert(numbered.end(), own.numbered.begin(), own.numbered.end());
+            textOnly.insert(textOnly.end(), own.textOnly.begin(), own.textOnly.end());
+            tooLong += own.tooLong;
+        }
     }
     // Whether a sort meets a pair that cannot be compared depends on the algorithm; failing
     // whenever such a pair exists (two names with numbers, one of them too long, be they two
@@ -243,7 +289,7 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStr
         throwNumberTooLong();
 
     if (!numbered.empty())
-        sortByNumberThenText(numbered);
+        sortByNumberThenText(numbered, runsFor(numbered.size(), namesForAThread));
     sortRange(textOnly.data(), textOnly.data() + textOnly.size(), textBefore);
 
     // Across the groups the comparison is text order. Taking a text-only name only when it comes

@@ -9,6 +9,7 @@
 // before the sort, not in every comparison.
 
 #include "common/app_exception.h"
+#include "common/parallel_runs.h"
 #include "models/ParkingSpaceModel.h"
 
 #include <QAnyStringView>
@@ -18,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -68,6 +71,37 @@ inline void prefetchForMove(const T *address)
 #endif
 }
 
+// Spaces moved into place on one thread at least: for fewer, starting threads costs about what
+// they save.
+constexpr std::size_t spacesForAThread = std::size_t(1) << 16;
+
+// Moves each space to its place in `order` on `runs` threads at once: each takes a run of the
+// places, moves the spaces meant for them into a buffer of the whole length, and then, once all
+// are there, moves its run back. Each space is read where it stands, so the ones a few places
+// ahead are fetched in advance.
+template<typename Space>
+void moveIntoOrder(Space *spaces, const std::vector<quint32> &order, std::size_t runs)
+{
+    static_assert(std::is_nothrow_move_constructible_v<Space> && std::is_nothrow_move_assignable_v<Space>);
+    constexpr std::size_t lookAhead = 16;
+    std::allocator<Space> allocator;
+    Space *const placed = allocator.allocate(order.size());
+    inRuns(order.size(), runs, [&](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (i + lookAhead < to)
+                prefetchForMove(spaces + order[i + lookAhead]);
+            std::construct_at(placed + i, std::move(spaces[order[i]]));
+        }
+    });
+    inRuns(order.size(), runs, [&](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            spaces[i] = std::move(placed[i]);
+            std::destroy_at(placed + i);
+        }
+    });
+    allocator.deallocate(placed, order.size());
+}
+
 // Sorts a sequence of parking spaces (anything with nameView()) into display order, in place.
 // Throws NameOrderError and leaves the sequence as it was when two names cannot be compared.
 template<typename Sequence>
@@ -77,9 +111,21 @@ void sortParkingSpaces(Sequence &spaces)
         return std::as_const(spaces)[qsizetype(i)].nameView();
     });
 
-    // Moves every space to its place by following the permutation's cycles, so that no second
-    // sequence of the whole size is needed. A settled place is marked by pointing at itself. Each
-    // step depends on the one before, so the spaces a few steps ahead are fetched in advance.
+    // A long sequence is moved into place by several threads at once, through a buffer of its
+    // length (32 bytes a space for the client's records).
+    using Space = std::remove_reference_t<decltype(*spaces.data())>;
+    if constexpr (std::is_nothrow_move_constructible_v<Space> && std::is_nothrow_move_assignable_v<Space>) {
+        const std::size_t runs = runsFor(order.size(), spacesForAThread);
+        if (runs > 1) {
+            moveIntoOrder(spaces.data(), order, runs);
+            return;
+        }
+    }
+
+    // Otherwise every space is moved to its place by following the permutation's cycles, so that
+    // no second sequence of the whole size is needed. A settled place is marked by pointing at
+    // itself. Each step depends on the one before, so the spaces a few steps ahead are fetched in
+    // advance.
     constexpr int lookAhead = 8;
     for (std::size_t start = 0; start < order.size(); ++start) {
         if (order[start] == start)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+// How many threads share `count` items when each thread should have at least `leastEach` of them:
+// one for each processor at most, and one alone for a short sequence, for which starting threads
+// costs about as much as they save.
+inline std::size_t runsFor(std::size_t count, std::size_t leastEach)
+{
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(count / std::max<std::size_t>(leastEach, 1), 1, processors);
+}
+
+// Calls work(run, from, to) for each of `runs` consecutive, nearly equal runs [from, to) of
+// [0, count), all at once: the first on the calling thread, each other on a thread of its own.
+// Returns once every run has ended; a failure of a run is then rethrown, the first run's first.
+template<typename Work>
+void inRuns(std::size_t count, std::size_t runs, const Work &work)
+{
+    runs = std::max<std::size_t>(runs, 1);
+    std::vector<std::exception_ptr> failures(runs);
+    const auto run = [&](std::size_t index) {
+        try {
+            work(index, count * index / runs, count * (index + 1) / runs);
+        } catch (...) {
+            failures[index] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(runs - 1);
+        for (std::size_t index = 1; index < runs; ++index) {
+            try {
+                helpers.emplace_back(run, index);
+            } catch (const std::system_error &) {
+                run(index); // no thread to be had: the run is done here instead
+            }
+        }
+        run(0);
+    }
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
