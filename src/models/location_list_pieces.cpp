@@ -176,8 +176,11 @@ std::size_t PieceReader::readSpaces(std::size_t at)
     for (const std::vector<ParkingSpaceModel> &run : runs)
         read += run.size();
     spaces.reserve(read);
-    for (std::vector<ParkingSpaceModel> &run : runs)
+    // Each run goes as soon as its records have moved on, so that the records are held about once.
+    for (std::vector<ParkingSpaceModel> &run : runs) {
         spaces.insert(spaces.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+        run = {};
+    }
     return pieces.back().to;
 }
 
