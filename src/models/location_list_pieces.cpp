@@ -1,14 +1,20 @@
 #include "models/location_list_pieces.h"
 
 #include "common/app_exception.h"
-#include "common/parallel_runs.h"
 #include "models/strict_json.h"
 #include "models/text_blocks.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <iterator>
-#include <span>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -19,10 +25,14 @@ constexpr int locationKeyDepth = 2;
 // How much deeper than in a piece a space lies in the document: in its list, in its location.
 constexpr int spaceDepthInDocument = 2;
 
-// Each thread reads at least this many pieces (8 MiB): for fewer, starting a thread and its parser
-// costs about as much as it saves, and the memory a thread's allocator keeps once it has ended
-// (about 3 MiB) would be a large share of what the list takes.
-constexpr std::size_t piecesForAThread = 32;
+// Threads beside the one that cuts are started only for a list of at least this many pieces
+// (16 MiB): for a shorter one, starting a thread and its parser costs about as much as it saves,
+// and the memory a thread's allocator keeps once it has ended (about 3 MiB) would be a large share
+// of what the list takes.
+constexpr std::size_t piecesWorthHelpers = 64;
+// The pieces of such a list are read this many at a time (2 MiB), each batch by whichever thread
+// is free: small enough that the last ones, cut as the last bytes arrive, are read soon after.
+constexpr std::size_t piecesInABatch = 16;
 
 // Thrown to give up reading in pieces.
 struct NotInPieces {};
@@ -32,54 +42,129 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// The bytes of some spaces of a list, cut where pieces may end: its last byte is followed by a
+// comma, or by the list's "]".
+struct Piece {
+    std::size_t from;
+    std::size_t to;
+};
+
+// Consecutive pieces of one list, read together into records of their own.
+struct Batch {
+    std::size_t list; // its place among the lists read apart
+    std::vector<Piece> pieces;
+    std::vector<ParkingSpaceModel> spaces;
+};
+
 class PieceReader {
 public:
-    PieceReader(std::string_view text, std::size_t pieceBytes) : _text(text), _pieceBytes(pieceBytes) {}
+    // With `arriving`, the text is read while it arrives: no byte is read before it has.
+    PieceReader(std::string_view text, std::size_t pieceBytes, const ArrivingText *arriving)
+        : _text(text)
+        , _pieceBytes(pieceBytes)
+        , _arriving(arriving)
+        , _ready(arriving ? 0 : text.size())
+    {
+    }
+    // Stops the threads that read batches, whatever has become of the reading.
+    ~PieceReader();
+    PieceReader(const PieceReader &) = delete;
+    PieceReader &operator=(const PieceReader &) = delete;
 
     std::vector<LocationModel> read();
 
 private:
-    std::size_t skipBlanks(std::size_t at) const;
+    // Waits until the bytes before `end` have arrived; gives up when they never will.
+    void need(std::size_t end)
+    {
+        if (end > _ready)
+            awaitBytes(end);
+    }
+    void awaitBytes(std::size_t end);
+    std::size_t skipBlanks(std::size_t at);
     // Passes over the string whose opening quote is at `at`; returns the position of its closing
     // quote.
-    std::size_t passString(std::size_t at) const;
-    // Reads the spaces of a list whose "[" is just before `at`, into the next list read apart.
-    // Returns the position of the list's "]".
-    std::size_t readSpaces(std::size_t at);
-    // The bytes of a list's spaces from `at`, cut where pieces may end: each piece's last byte is
-    // followed by a comma, the last one's by the list's "]".
-    struct Piece {
-        std::size_t from;
-        std::size_t to;
-    };
-    std::vector<Piece> cutSpaces(std::size_t at) const;
+    std::size_t passString(std::size_t at);
+    // Cuts the spaces of a list whose "[" is just before `at` into batches for the next list read
+    // apart. Returns the position of the list's "]".
+    std::size_t cutSpaces(std::size_t at);
+    // The piece that begins at `at`; `last` when the list's "]" follows it.
+    Piece cutPiece(std::size_t at, bool &last);
+    void queue(std::size_t list, std::vector<Piece> pieces, bool worthHelpers);
+    // Reads the queued batches, one after the other, until none is left or the reading is given up.
+    void readBatches();
+    // Reads the batch's pieces in order, each of which must be one or more whole spaces.
+    void readBatch(Batch &batch) const;
     // Room for as many spaces as the bytes from `from` up to `to` hold, so that the records are
     // not moved as they are read, up to strict_json::maxAnnouncedElements.
     std::size_t roomFor(std::size_t from, std::size_t to) const;
-    // Reads the pieces in order, each of which must be one or more whole spaces.
-    void readPieces(std::span<const Piece> pieces, std::vector<ParkingSpaceModel> &spaces) const;
     // The position of the last "," that follows a "}" in [from, to), or `to` when there is none.
     std::size_t lastCommaAfterObject(std::size_t from, std::size_t to) const;
     // Adds the text up to `to` to the outline.
     void keepUpTo(std::size_t to);
+    // Waits for every batch to be read and puts the records of each list in its place.
+    void gatherBatches();
+    void stopHelpers();
 
     std::string_view _text;
     std::size_t _pieceBytes;
+    const ArrivingText *_arriving;
+    std::size_t _ready;   // the bytes known to have arrived
     std::string _outline; // the document with every list of spaces emptied
     std::size_t _kept = 0;
     LocationModel::SpacesReadApart _apart;
+
+    // The batches cut so far, in the order of the text; the threads take them in that order.
+    std::mutex _mutex;
+    std::condition_variable _queued;
+    std::deque<Batch> _batches;
+    std::size_t _taken = 0;
+    bool _allQueued = false;
+    std::exception_ptr _failure; // the first failure of a batch
+    std::atomic<bool> _givenUp = false;
+    std::vector<std::jthread> _helpers;
 };
 
-std::size_t PieceReader::skipBlanks(std::size_t at) const
+PieceReader::~PieceReader()
 {
-    while (at < _text.size() && isBlank(_text[at]))
-        ++at;
+    stopHelpers();
+}
+
+void PieceReader::stopHelpers()
+{
+    _givenUp = true;
+    {
+        const std::lock_guard lock(_mutex);
+        _allQueued = true;
+    }
+    _queued.notify_all();
+    _helpers.clear(); // joins them
+}
+
+void PieceReader::awaitBytes(std::size_t end)
+{
+    end = std::min(end, _text.size());
+    if (end <= _ready)
+        return;
+    _ready = _arriving->waitFor(end);
+    if (_ready < end)
+        throw NotInPieces{};
+}
+
+std::size_t PieceReader::skipBlanks(std::size_t at)
+{
+    for (; at < _text.size(); ++at) {
+        need(at + 1);
+        if (!isBlank(_text[at]))
+            break;
+    }
     return at;
 }
 
-std::size_t PieceReader::passString(std::size_t at) const
+std::size_t PieceReader::passString(std::size_t at)
 {
     for (++at; at < _text.size(); ++at) {
+        need(at + 2); // the byte after a backslash too
         if (_text[at] == '"')
             return at;
         if (_text[at] == '\\')
@@ -105,6 +190,7 @@ std::vector<LocationModel> PieceReader::read()
     // the outline, where it is not the empty list read apart that the location expects.
     std::string_view lastString;
     for (; at < _text.size(); ++at) {
+        need(at + 1);
         switch (_text[at]) {
         case '"': {
             const std::size_t open = at;
@@ -132,7 +218,7 @@ std::vector<LocationModel> PieceReader::read()
             if (lastString != spacesKey || open == _text.size() || _text[open] != '[')
                 break;
             keepUpTo(open + 1);
-            const std::size_t close = readSpaces(open + 1);
+            const std::size_t close = cutSpaces(open + 1);
             _kept = close; // the list's "]" goes on in the outline
             at = close;
             break;
@@ -141,6 +227,7 @@ std::vector<LocationModel> PieceReader::read()
         }
     }
     keepUpTo(_text.size());
+    gatherBatches();
 
     std::vector<LocationModel> locations;
     strict_json::readObjectArray(_outline, "lista de localizações", [this, &locations](JsonObject &object) {
@@ -151,54 +238,122 @@ std::vector<LocationModel> PieceReader::read()
     return locations;
 }
 
-std::size_t PieceReader::readSpaces(std::size_t at)
+std::size_t PieceReader::cutSpaces(std::size_t at)
 {
-    std::vector<ParkingSpaceModel> &spaces = _apart.lists.emplace_back();
+    const std::size_t list = _apart.lists.size();
+    _apart.lists.emplace_back();
     const std::size_t first = skipBlanks(at);
     if (first < _text.size() && _text[first] == ']')
         return first;
-    const std::vector<Piece> pieces = cutSpaces(at);
-    const std::size_t threads = runsFor(pieces.size(), piecesForAThread);
-    if (threads == 1) {
-        spaces.reserve(roomFor(pieces.front().from, pieces.back().to));
-        readPieces(pieces, spaces);
-        return pieces.back().to;
+    // A long list's pieces are queued in batches as they are cut, and read by other threads while
+    // the rest is cut; a short one's make one batch.
+    std::vector<Piece> pieces;
+    std::size_t cut = 0;
+    for (bool last = false; !last;) {
+        const Piece piece = cutPiece(at, last);
+        pieces.push_back(piece);
+        at = piece.to + 1;
+        const bool long_ = ++cut >= piecesWorthHelpers;
+        if (long_ && (cut == piecesWorthHelpers || pieces.size() == piecesInABatch)) {
+            for (std::size_t from = 0; from < pieces.size(); from += piecesInABatch) {
+                const std::size_t to = std::min(pieces.size(), from + piecesInABatch);
+                queue(list, std::vector(pieces.begin() + std::ptrdiff_t(from), pieces.begin() + std::ptrdiff_t(to)),
+                      true);
+            }
+            pieces.clear();
+        }
     }
-    // Each thread reads a run of consecutive pieces into records of its own, which then follow
-    // one another in the order of their runs.
-    std::vector<std::vector<ParkingSpaceModel>> runs(threads);
-    inRuns(pieces.size(), threads, [&](std::size_t run, std::size_t from, std::size_t to) {
-        const std::span<const Piece> own = std::span(pieces).subspan(from, to - from);
-        runs[run].reserve(roomFor(own.front().from, own.back().to));
-        readPieces(own, runs[run]);
-    });
-    std::size_t read = 0;
-    for (const std::vector<ParkingSpaceModel> &run : runs)
-        read += run.size();
-    spaces.reserve(read);
-    // Each run goes as soon as its records have moved on, so that the records are held about once.
-    for (std::vector<ParkingSpaceModel> &run : runs) {
-        spaces.insert(spaces.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
-        run = {};
-    }
-    return pieces.back().to;
+    if (!pieces.empty())
+        queue(list, std::move(pieces), cut >= piecesWorthHelpers);
+    return at - 1;
 }
 
-std::vector<PieceReader::Piece> PieceReader::cutSpaces(std::size_t at) const
+Piece PieceReader::cutPiece(std::size_t at, bool &last)
 {
-    std::vector<Piece> pieces;
-    for (;;) {
-        const std::size_t ahead = std::min(_text.size() - at, _pieceBytes);
-        if (const void *close = std::memchr(_text.data() + at, ']', ahead)) {
-            pieces.push_back({at, std::size_t(static_cast<const char *>(close) - _text.data())});
-            return pieces;
-        }
-        const std::size_t comma = lastCommaAfterObject(at, at + ahead);
-        if (comma == at + ahead)
-            throw NotInPieces{};
-        pieces.push_back({at, comma});
-        at = comma + 1;
+    const std::size_t ahead = std::min(_text.size() - at, _pieceBytes);
+    need(at + ahead);
+    if (const void *close = std::memchr(_text.data() + at, ']', ahead)) {
+        last = true;
+        return {at, std::size_t(static_cast<const char *>(close) - _text.data())};
     }
+    const std::size_t comma = lastCommaAfterObject(at, at + ahead);
+    if (comma == at + ahead)
+        throw NotInPieces{};
+    return {at, comma};
+}
+
+void PieceReader::queue(std::size_t list, std::vector<Piece> pieces, bool worthHelpers)
+{
+    {
+        const std::lock_guard lock(_mutex);
+        _batches.push_back({list, std::move(pieces), {}});
+    }
+    _queued.notify_one();
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    if (!worthHelpers || _helpers.size() + 1 >= processors)
+        return;
+    try {
+        _helpers.emplace_back([this] { readBatches(); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the batches are read by the threads there are.
+    }
+}
+
+void PieceReader::readBatches()
+{
+    for (;;) {
+        Batch *batch = nullptr;
+        {
+            std::unique_lock lock(_mutex);
+            _queued.wait(lock, [this] { return _taken < _batches.size() || _allQueued; });
+            if (_givenUp || _taken == _batches.size())
+                return;
+            batch = &_batches[_taken++];
+        }
+        try {
+            readBatch(*batch);
+        } catch (...) {
+            const std::lock_guard lock(_mutex);
+            if (!_failure)
+                _failure = std::current_exception();
+            _givenUp = true;
+        }
+    }
+}
+
+void PieceReader::gatherBatches()
+{
+    {
+        const std::lock_guard lock(_mutex);
+        _allQueued = true;
+    }
+    _queued.notify_all();
+    readBatches();
+    _helpers.clear(); // joins them
+    if (_failure)
+        std::rethrow_exception(_failure);
+    if (_givenUp)
+        throw NotInPieces{};
+    // Each batch goes as soon as its records have moved on, so that the records are held about once.
+    for (auto batch = _batches.begin(); batch != _batches.end();) {
+        std::vector<ParkingSpaceModel> &spaces = _apart.lists[batch->list];
+        auto end = batch;
+        std::size_t count = 0;
+        for (; end != _batches.end() && end->list == batch->list; ++end)
+            count += end->spaces.size();
+        if (std::next(batch) == end) {
+            spaces = std::move(batch->spaces);
+        } else {
+            spaces.reserve(count);
+            for (auto each = batch; each != end; ++each) {
+                spaces.insert(spaces.end(), std::make_move_iterator(each->spaces.begin()),
+                              std::make_move_iterator(each->spaces.end()));
+                each->spaces = {};
+            }
+        }
+        batch = end;
+    }
+    _batches.clear();
 }
 
 std::size_t PieceReader::roomFor(std::size_t from, std::size_t to) const
@@ -216,22 +371,25 @@ std::size_t PieceReader::roomFor(std::size_t from, std::size_t to) const
     return objects;
 }
 
-void PieceReader::readPieces(std::span<const Piece> pieces, std::vector<ParkingSpaceModel> &spaces) const
+void PieceReader::readBatch(Batch &batch) const
 {
+    batch.spaces.reserve(roomFor(batch.pieces.front().from, batch.pieces.back().to));
     // The spaces' texts share blocks that belong to these spaces alone.
     TextBlocks texts;
     std::string piece;
     const strict_json::PieceDepth depth(spaceDepthInDocument);
-    for (const Piece &each : pieces) {
+    for (const Piece &each : batch.pieces) {
+        if (_givenUp.load(std::memory_order_relaxed))
+            throw NotInPieces{};
         piece.assign(1, '[');
         piece.append(_text.substr(each.from, each.to - each.from));
         piece.push_back(']');
-        const std::size_t before = spaces.size();
-        strict_json::readObjectArray(piece, "ParkingSpaceModel", [&spaces, &texts](JsonObject &space) {
-            spaces.push_back(ParkingSpaceModel::fromJson(space, &texts));
+        const std::size_t before = batch.spaces.size();
+        strict_json::readObjectArray(piece, "ParkingSpaceModel", [&batch, &texts](JsonObject &space) {
+            batch.spaces.push_back(ParkingSpaceModel::fromJson(space, &texts));
         });
         // A piece with no space in it stands where the list has a stray comma.
-        if (spaces.size() == before)
+        if (batch.spaces.size() == before)
             throw NotInPieces{};
     }
 }
@@ -249,10 +407,11 @@ std::size_t PieceReader::lastCommaAfterObject(std::size_t from, std::size_t to) 
 
 } // namespace
 
-std::optional<std::vector<LocationModel>> readLocationListInPieces(std::string_view text, std::size_t pieceBytes)
+std::optional<std::vector<LocationModel>> readLocationListInPieces(std::string_view text, std::size_t pieceBytes,
+                                                                   const ArrivingText *arriving)
 {
     try {
-        return PieceReader(text, pieceBytes).read();
+        return PieceReader(text, pieceBytes, arriving).read();
     } catch (const NotInPieces &) {
     } catch (const PlatformError &) {
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/LocationModel.h"
+#include "models/arriving_text.h"
 
 #include <cstddef>
 #include <optional>
@@ -23,8 +24,11 @@
 // text holding "}," or "]" where a cut was tried) and for any flaw at all: the document is then
 // read whole, which tells the flaw as it always has.
 //
-// text is UTF-8, as paddedBodyText gives a body; nothing is read past its end.
-std::optional<std::vector<LocationModel>> readLocationListInPieces(std::string_view text, std::size_t pieceBytes);
+// text is UTF-8, as paddedBodyText gives a body; nothing is read past its end. With `arriving`, the
+// text is read while it arrives into its place, each byte once `arriving` tells it is there; the
+// reading gives nothing when `arriving` stops before the whole text is in.
+std::optional<std::vector<LocationModel>> readLocationListInPieces(std::string_view text, std::size_t pieceBytes,
+                                                                   const ArrivingText *arriving = nullptr);
 
 // The size of the pieces the client reads, in bytes.
 constexpr std::size_t locationListPieceBytes = std::size_t(256) * 1024;
