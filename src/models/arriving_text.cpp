@@ -26,6 +26,12 @@ bool ArrivingText::stopped() const
     return _stopped;
 }
 
+std::size_t ArrivingText::bytesIn() const
+{
+    const std::lock_guard lock(_mutex);
+    return _arrived;
+}
+
 std::size_t ArrivingText::waitFor(std::size_t bytes) const
 {
     std::unique_lock lock(_mutex);

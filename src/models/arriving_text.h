@@ -13,6 +13,8 @@ public:
     // No more bytes will come: a wait for bytes that have not arrived ends.
     void stop();
     bool stopped() const;
+    // How many bytes have arrived.
+    std::size_t bytesIn() const;
 
     // Waits until at least `bytes` bytes have arrived, or no more will; returns how many have.
     std::size_t waitFor(std::size_t bytes) const;

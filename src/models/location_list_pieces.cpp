@@ -32,7 +32,7 @@ constexpr int spaceDepthInDocument = 2;
 constexpr std::size_t piecesWorthHelpers = 64;
 // The pieces of such a list are read this many at a time (2 MiB), each batch by whichever thread
 // is free: small enough that the last ones, cut as the last bytes arrive, are read soon after.
-constexpr std::size_t piecesInABatch = 16;
+constexpr std::size_t piecesInABatch = 4;
 
 // Thrown to give up reading in pieces.
 struct NotInPieces {};
@@ -379,7 +379,7 @@ void PieceReader::readBatch(Batch &batch) const
     std::string piece;
     const strict_json::PieceDepth depth(spaceDepthInDocument);
     for (const Piece &each : batch.pieces) {
-        if (_givenUp.load(std::memory_order_relaxed))
+        if (_givenUp.load(std::memory_order_relaxed) || (_arriving && _arriving->stopped()))
             throw NotInPieces{};
         piece.assign(1, '[');
         piece.append(_text.substr(each.from, each.to - each.from));

@@ -1,6 +1,7 @@
 #include "repositories/answer_reader.h"
 
 #include "platform/memory_tuning.h"
+#include "repositories/arriving_body.h"
 #include "repositories/body_decoder.h"
 
 #include <QNetworkReply>
@@ -28,11 +29,13 @@ qsizetype roomAfter(const QByteArray &bytes)
     return const_cast<QByteArray &>(bytes).data_ptr().freeSpaceAtEnd();
 }
 
-AnswerReader::AnswerReader(QNetworkReply &reply, AnswerLimit limit, qsizetype padding)
+AnswerReader::AnswerReader(QNetworkReply &reply, AnswerLimit limit, qsizetype padding,
+                           std::shared_ptr<ArrivingBody> ahead)
     : _reply(reply)
     , _limit(limit)
     , _padding(padding)
     , _maxBytes(std::max(limit.successBytes, limit.otherBytes))
+    , _ahead(std::move(ahead))
 {
     reply.setReadBufferSize(readBufferBytes);
     _headers = QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, [this] { _onHeaders(); });
@@ -42,6 +45,7 @@ AnswerReader::AnswerReader(QNetworkReply &reply, AnswerLimit limit, qsizetype pa
 
 AnswerReader::~AnswerReader()
 {
+    _stopAhead();
     QObject::disconnect(_headers);
     QObject::disconnect(_data);
     QObject::disconnect(_finished);
@@ -74,6 +78,16 @@ void AnswerReader::_onHeaders()
         _exceed();
         return;
     }
+    if (_readingAhead)
+        return;
+    if (_ahead && !_decoder && status.isValid() && status.toInt() == _limit.successStatus && _receivedBytes == 0) {
+        const QVariant buffer = _reply.attribute(QNetworkRequest::DownloadBufferAttribute);
+        if (buffer.isValid() && _ahead->readFrom(buffer.value<QSharedPointer<char>>(), length)) {
+            _readingAhead = true;
+            _aheadLength = length;
+            return;
+        }
+    }
     // A coded body's length says little of its decoded size: its buffer grows as it is decoded.
     if (!_decoder && length + _padding > _body.capacity()) {
         _body.reserve(qsizetype(length) + _padding);
@@ -85,6 +99,13 @@ void AnswerReader::_readShare()
 {
     _shareQueued = false;
     const qint64 available = _exceeded || _endedAtHeaders || _unreadable ? 0 : _reply.bytesAvailable();
+    if (_readingAhead) {
+        // Qt receives the body into its buffer whatever is read of it: the reader ahead reads it there.
+        _receivedBytes = std::min(_reply.bytesAvailable(), _aheadLength);
+        _ahead->arrived(_receivedBytes);
+        _resumeWhenWhole();
+        return;
+    }
     if (available > 0 && (_decoder ? _decodeShare(available) : _readPlainShare(available))
         && _reply.bytesAvailable() > 0) {
         _readShareLater();
@@ -136,8 +157,18 @@ bool AnswerReader::_decodeShare(qint64 available)
     return false;
 }
 
+void AnswerReader::_stopAhead()
+{
+    _readingAhead = false;
+    if (_ahead) {
+        _ahead->stop();
+        _ahead.reset();
+    }
+}
+
 void AnswerReader::_failReading()
 {
+    _stopAhead();
     _unreadable = true;
     _body = QByteArray();
     _coded = QByteArray();
@@ -154,6 +185,7 @@ void AnswerReader::_readShareLater()
 
 void AnswerReader::_exceed()
 {
+    _stopAhead();
     _exceeded = true;
     _body = QByteArray();
     _coded = QByteArray();
@@ -162,6 +194,7 @@ void AnswerReader::_exceed()
 
 void AnswerReader::_endAtHeaders()
 {
+    _stopAhead();
     _endedAtHeaders = true;
     _reply.abort();
 }
@@ -170,7 +203,8 @@ bool AnswerReader::_isWhole() const
 {
     // An unreadable body ends the answer at once: what follows could not be read either, and
     // the reply, unfinished, goes with its call.
-    return _unreadable || (_reply.isFinished() && (_exceeded || _endedAtHeaders || _reply.bytesAvailable() == 0));
+    return _unreadable
+           || (_reply.isFinished() && (_exceeded || _endedAtHeaders || _readingAhead || _reply.bytesAvailable() == 0));
 }
 
 void AnswerReader::_resumeWhenWhole()
@@ -183,8 +217,23 @@ void AnswerReader::_resumeWhenWhole()
         &_reply, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
 }
 
+std::shared_ptr<const void> AnswerReader::bodyOwner() const
+{
+    return _readingAhead && _receivedBytes == _aheadLength ? _ahead->bodyOwner() : nullptr;
+}
+
 QByteArray AnswerReader::takeBody()
 {
+    if (_readingAhead) {
+        _readingAhead = false;
+        // Whole as announced: the body is the buffer its reader ahead goes on reading.
+        if (_receivedBytes == _aheadLength)
+            return std::exchange(_ahead, {})->body();
+        // Cut short: what arrived is an ordinary body.
+        _body = _ahead->body().left(qsizetype(_receivedBytes));
+        _body.detach();
+        _stopAhead();
+    }
     if (roomAfter(_body) < _padding)
         _body.reserve(_body.size() + _padding);
     return std::move(_body);

@@ -7,6 +7,7 @@
 #include <coroutine>
 #include <memory>
 
+class ArrivingBody;
 class BodyDecoder;
 class QNetworkReply;
 
@@ -43,11 +44,17 @@ qsizetype roomAfter(const QByteArray &bytes);
 // Reading runs on the reply's thread, a bounded share per turn of its event loop, so a large
 // answer that arrives faster than it is read never holds that thread for long.
 //
+// With `ahead`, a plain success answer that Qt receives into one buffer of its announced length is
+// offered to it: when it takes the body, it is told each time more of it is in that buffer, so
+// that its reader reads the bytes as they arrive, and the body is that buffer, not a copy.
+// Whatever ends the answer otherwise than whole as announced (a failure, a body cut off, the
+// reader's end before the body was taken) stops it.
+//
 // Qt holds back the body of a 401 or 407 answer until it has read all of it, so such a body is
 // only measured once it is whole.
 class AnswerReader {
 public:
-    AnswerReader(QNetworkReply &reply, AnswerLimit limit, qsizetype padding);
+    AnswerReader(QNetworkReply &reply, AnswerLimit limit, qsizetype padding, std::shared_ptr<ArrivingBody> ahead = {});
     ~AnswerReader();
     AnswerReader(const AnswerReader &) = delete;
     AnswerReader &operator=(const AnswerReader &) = delete;
@@ -74,7 +81,10 @@ public:
     // The limit that applied: the status's once the headers are in.
     qint64 limitBytes() const { return _maxBytes; }
 
-    // The whole body, once whole() has resumed, with the padding's room after it.
+    // The whole body, once whole() has resumed, with the padding's room after it, unless it is the
+    // buffer a reader ahead reads: then it stands where Qt received it, held by bodyOwner(), which
+    // is taken first.
+    std::shared_ptr<const void> bodyOwner() const;
     QByteArray takeBody();
 
 private:
@@ -82,6 +92,7 @@ private:
     void _readShare();
     // Each reads one share of the available bytes; false when reading has ended with a failure.
     bool _readPlainShare(qint64 available);
+    void _stopAhead();
     bool _decodeShare(qint64 available);
     void _readShareLater();
     void _failReading();
@@ -96,7 +107,10 @@ private:
     qint64 _maxBytes;
     QByteArray _body;
     std::unique_ptr<BodyDecoder> _decoder; // for a coded body only
-    QByteArray _coded;                     // the share of coded bytes being decoded
+    std::shared_ptr<ArrivingBody> _ahead;
+    bool _readingAhead = false; // whether `_ahead` reads the body in Qt's buffer
+    qint64 _aheadLength = 0;
+    QByteArray _coded; // the share of coded bytes being decoded
     qint64 _receivedBytes = 0;
     bool _exceeded = false;
     bool _endedAtHeaders = false;

@@ -13,6 +13,12 @@ std::string bodyText(const BackendAnswer &answer)
                       charsetOfContentType(answer.contentType));
 }
 
+bool bodyIsItsText(const BackendAnswer &answer)
+{
+    return isOwnUtf8Text(std::string_view(answer.body.constData(), size_t(answer.body.size())),
+                         charsetOfContentType(answer.contentType));
+}
+
 simdjson::padded_string_view paddedBodyText(const BackendAnswer &answer, std::string &storage)
 {
     const std::string_view bytes(answer.body.constData(), size_t(answer.body.size()));

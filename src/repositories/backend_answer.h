@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,9 @@ struct BackendAnswer {
     int status = 0;
     std::optional<QByteArray> contentType; // the Content-Type header as received, if any
     QByteArray body;
+    // What keeps the body's bytes where they stand when body does not own them (a body received
+    // into Qt's own buffer, shown where it is); empty otherwise.
+    std::shared_ptr<const void> bodyOwner;
     QByteArray reason; // the status line's reason phrase as received; HTTP/2 has none
 };
 
@@ -23,6 +27,9 @@ struct BackendAnswer {
 // The string's capacity leaves room for simdjson's padding, so it can be parsed in place.
 // Throws MediaTypeError or CharsetError.
 std::string bodyText(const BackendAnswer &answer);
+
+// Whether the body's bytes already are its text as bodyText gives it. Throws as bodyText does.
+bool bodyIsItsText(const BackendAnswer &answer);
 
 // The answer's body text as bodyText gives it, ready for simdjson. A body that already is its own
 // UTF-8 text, in a buffer with room for simdjson's padding after it, is shown where it stands and

@@ -141,7 +141,8 @@ namespace {
 
 // The whole exchange of sendRequest, on the thread it runs on.
 QCoro::Task<BackendAnswer> exchange(QByteArray method, QUrl url, QByteArray jsonBody,
-                                    std::optional<QString> bearerToken, AnswerLimit limit)
+                                    std::optional<QString> bearerToken, AnswerLimit limit,
+                                    std::shared_ptr<ArrivingBody> ahead)
 {
     QNetworkRequest request(url);
     // Set whole: Qt would send "application/json" without the charset.
@@ -178,7 +179,7 @@ QCoro::Task<BackendAnswer> exchange(QByteArray method, QUrl url, QByteArray json
     QObject::connect(&manager, &QNetworkAccessManager::proxyAuthenticationRequired,
                      [&proxyAskedForCredentials] { proxyAskedForCredentials = true; });
     const std::unique_ptr<QNetworkReply> reply(send(manager, request, method, jsonBody));
-    AnswerReader reader(*reply, limit, qsizetype(simdjson::SIMDJSON_PADDING));
+    AnswerReader reader(*reply, limit, qsizetype(simdjson::SIMDJSON_PADDING), std::move(ahead));
     AnswerReader::Whole whole = reader.whole();
     co_await whole;
 
@@ -215,6 +216,7 @@ QCoro::Task<BackendAnswer> exchange(QByteArray method, QUrl url, QByteArray json
     answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     if (reply->hasRawHeader("Content-Type"))
         answer.contentType = reply->rawHeader("Content-Type");
+    answer.bodyOwner = reader.bodyOwner();
     answer.body = reader.takeBody();
     // Qt compares a body with its Content-Length over HTTP/1.1 only.
     if (!reader.endedAtHeaders() && reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool())
@@ -225,11 +227,12 @@ QCoro::Task<BackendAnswer> exchange(QByteArray method, QUrl url, QByteArray json
 } // namespace
 
 QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
-                                       std::optional<QString> bearerToken, AnswerLimit limit)
+                                       std::optional<QString> bearerToken, AnswerLimit limit,
+                                       std::shared_ptr<ArrivingBody> ahead)
 {
-    auto start
-        = [method = std::move(method), url = std::move(url), jsonBody = std::move(jsonBody),
-           bearerToken = std::move(bearerToken), limit] { return exchange(method, url, jsonBody, bearerToken, limit); };
+    auto start = [method = std::move(method), url = std::move(url), jsonBody = std::move(jsonBody),
+                  bearerToken = std::move(bearerToken), limit,
+                  ahead = std::move(ahead)] { return exchange(method, url, jsonBody, bearerToken, limit, ahead); };
     QCoro::Task<BackendAnswer> exchanging = runOnNetworkThread<BackendAnswer>(std::move(start));
     co_return co_await std::move(exchanging);
 }
@@ -251,13 +254,13 @@ void throwErrorAnswer(const BackendAnswer &answer, const BackendEndpoint &endpoi
 }
 
 QCoro::Task<BackendAnswer> callEndpoint(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
-                                        std::optional<QString> bearerToken)
+                                        std::optional<QString> bearerToken, std::shared_ptr<ArrivingBody> ahead)
 {
     // Arguments, tasks and work are named before co_await: see scripts/check-coroutines.
     const AnswerLimit limit{endpoint.successStatus, endpoint.maxAnswerBytes, maxErrorAnswerBytes,
                             endpoint.successBodyRead};
-    QCoro::Task<BackendAnswer> sending
-        = sendRequest(endpoint.method, std::move(url), std::move(jsonBody), std::move(bearerToken), limit);
+    QCoro::Task<BackendAnswer> sending = sendRequest(endpoint.method, std::move(url), std::move(jsonBody),
+                                                     std::move(bearerToken), limit, std::move(ahead));
     BackendAnswer answer;
     try {
         answer = co_await std::move(sending);

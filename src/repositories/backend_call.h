@@ -16,11 +16,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+class ArrivingBody;
 class TokenSource;
 
 // The most body bytes of an answer that is small by nature: a login answer and every error
@@ -77,10 +79,12 @@ QCoro::Task<QString> requireToken(TokenSource &tokens);
 // leaves once: Qt does not send it again when its connection breaks. Under a 4xx or 5xx status Qt
 // reports the status alone, so a body cut short there comes back as it arrived: it fails on the
 // error path. A success answer whose body is not read (AnswerLimit) comes back at its headers,
-// with an empty body.
+// with an empty body. With `ahead`, a success body of announced length may be read while it arrives
+// (AnswerReader); the answer is the same.
 QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
                                        std::optional<QString> bearerToken,
-                                       AnswerLimit limit = {200, maxErrorAnswerBytes, maxErrorAnswerBytes});
+                                       AnswerLimit limit = {200, maxErrorAnswerBytes, maxErrorAnswerBytes},
+                                       std::shared_ptr<ArrivingBody> ahead = {});
 
 // The failure of an answer whose status is not the endpoint's success status: the body is decoded
 // and parsed, and its "error" member (or the fallback) makes AppException(errorPrefix + text).
@@ -93,7 +97,7 @@ QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray j
 // throws the error answer's failure otherwise.
 // The error answer is decoded and parsed on a pool thread.
 QCoro::Task<BackendAnswer> callEndpoint(BackendEndpoint endpoint, QUrl url, QByteArray jsonBody,
-                                        std::optional<QString> bearerToken);
+                                        std::optional<QString> bearerToken, std::shared_ptr<ArrivingBody> ahead = {});
 
 // AppException("Erro na comunicação com a API: " + the text form of the caught failure).
 AppException communicationFailure(const std::exception_ptr &caught);

@@ -4,6 +4,7 @@
 #include "models/location_list_pieces.h"
 #include "models/space_types.h"
 #include "models/strict_json.h"
+#include "repositories/arriving_body.h"
 #include "repositories/backend_answer.h"
 #include "repositories/backend_call.h"
 #include "repositories/token_source.h"
@@ -47,12 +48,15 @@ QByteArray updateBody(const ParkingSpaceModel &space, int typeCode)
 // Every awaited task and off-thread work is named first: see scripts/check-coroutines.
 QCoro::Task<std::vector<LocationModel>> fetchLocations(QUrl url, QString token, std::function<void()> onAnswer)
 {
+    auto ahead = std::make_shared<LocationListAhead>();
     QCoro::Task<BackendAnswer> sending
-        = callEndpoint(locationListEndpoint, std::move(url), locationListBody(), std::move(token));
+        = callEndpoint(locationListEndpoint, std::move(url), locationListBody(), std::move(token), ahead->body());
     BackendAnswer answer = co_await std::move(sending);
     if (onAnswer)
         onAnswer();
-    auto read = [answer = std::move(answer)]() mutable { return readLocationList(std::move(answer)); };
+    auto read = [answer = std::move(answer), ahead = std::move(ahead)]() mutable {
+        return readLocationList(std::move(answer), ahead.get());
+    };
     QCoro::Task<std::vector<LocationModel>> reading = runOffThread(std::move(read));
     co_return co_await std::move(reading);
 }
@@ -105,8 +109,31 @@ int ReservaRepository::_getParkingSpaceType(const QString &type)
     return (known ? *known : spaceTypeEntry(unknownSpaceTypeSentAs)).updateCode;
 }
 
-std::vector<LocationModel> readLocationList(BackendAnswer answer)
+LocationListAhead::LocationListAhead()
+    : _read(std::make_shared<std::optional<std::vector<LocationModel>>>())
+    // A list whose index the parser keeps from one reading to the next gains nothing from pieces.
+    , _body(std::make_shared<ArrivingBody>(
+          qint64(strict_json::keptParserCapacity), [read = _read](std::string_view text, const ArrivingText &arriving) {
+              *read = readLocationListInPieces(text, locationListPieceBytes, &arriving);
+          }))
 {
+}
+
+std::optional<std::optional<std::vector<LocationModel>>> LocationListAhead::take(const BackendAnswer &answer)
+{
+    if (!_body->readWhole(answer.body))
+        return std::nullopt;
+    return std::move(*_read);
+}
+
+std::vector<LocationModel> readLocationList(BackendAnswer answer, LocationListAhead *ahead)
+{
+    // Read while it arrived, when the body is where it arrived and is its text as it came.
+    if (ahead && answer.bodyOwner && bodyIsItsText(answer)) {
+        std::optional<std::optional<std::vector<LocationModel>>> readAhead = ahead->take(answer);
+        if (readAhead && *readAhead)
+            return std::move(**readAhead);
+    }
     std::string decoded;
     const simdjson::padded_string_view text = paddedBodyText(answer, decoded);
     // A list whose index the parser keeps from one reading to the next gains nothing from pieces.
@@ -115,8 +142,11 @@ std::vector<LocationModel> readLocationList(BackendAnswer answer)
         if (read)
             return std::move(*read);
     }
-    if (text.data() == decoded.data())
-        answer.body = QByteArray(); // only the decoded copy is read from here on
+    if (text.data() == decoded.data()) {
+        // Only the decoded copy is read from here on.
+        answer.body = QByteArray();
+        answer.bodyOwner.reset();
+    }
     // Nothing reads the text again once its records are read: what the reader has left behind is
     // let go as it goes, unless another holder of the body still needs it.
     std::optional<strict_json::ReadOnceText> readOnce;

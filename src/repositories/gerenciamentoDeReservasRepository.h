@@ -9,8 +9,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class ArrivingBody;
 class TokenSource;
 struct BackendAnswer;
 
@@ -52,6 +54,23 @@ private:
     QString _baseUrl;
 };
 
+// A location list read while its answer arrives: given to the call (sendRequest's `ahead`), a long
+// list is read in pieces as its bytes come in, and readLocationList takes the records from here.
+class LocationListAhead {
+public:
+    LocationListAhead();
+
+    const std::shared_ptr<ArrivingBody> &body() const { return _body; }
+    // Waits for the reading to end. When it was of `answer`'s body itself, whole: what reading
+    // that body in pieces gives (nullopt inside when it cannot be read so); nullopt otherwise.
+    std::optional<std::optional<std::vector<LocationModel>>> take(const BackendAnswer &answer);
+
+private:
+    std::shared_ptr<std::optional<std::vector<LocationModel>>> _read;
+    std::shared_ptr<ArrivingBody> _body;
+};
+
 // Decodes a location-list answer by its charset and reads it into records: what getLocations does
 // off the UI thread. The answer's body is let go once decoded, so a large list is not held twice.
-std::vector<LocationModel> readLocationList(BackendAnswer answer);
+// With `ahead`, the records read while the answer arrived are taken when they are of this body.
+std::vector<LocationModel> readLocationList(BackendAnswer answer, LocationListAhead *ahead = nullptr);
