@@ -1,4 +1,5 @@
 #include "common/app_exception.h"
+#include "repositories/arriving_body.h"
 #include "repositories/backend_answer.h"
 #include "repositories/backend_call.h"
 #include "repositories/body_charset.h"
@@ -95,6 +96,9 @@ const BackendEndpoint loginLike{"PUT", 200, QString(), u"Erro desconhecido no lo
 const BackendEndpoint prefixed{"POST", 200, u"Erro ao obter: "_s, u"Erro desconhecido"_s};
 
 } // namespace
+
+// The least length of a body the tests' readers ahead take.
+constexpr qint64 aheadTakesMoreThan = qint64(8) * 1024 * 1024;
 
 class TestBackendCall : public QObject {
     Q_OBJECT
@@ -680,6 +684,66 @@ private slots:
         QCOMPARE(outcome.value->contentType, contentType);
         QCOMPARE(outcome.value->body.size(), body.size());
         QVERIFY(outcome.value->body == body);
+    }
+
+    // A success body of announced length that Qt receives into one buffer is read while it arrives
+    // by a reader ahead, when it is long enough: the reader sees every byte, and the answer's body
+    // is that buffer. Any other body is received as usual, the reader never started; a body cut
+    // off stops the reader, and the call fails as ever.
+    void bodyReadWhileItArrives_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("cutAt"); // the bytes of the body sent before the connection ends; -1: all
+        QTest::addColumn<bool>("readAhead");
+
+        QByteArray counting(24 * 1024 * 1024 + 17, Qt::Uninitialized);
+        for (qsizetype i = 0; i < counting.size(); ++i)
+            counting[i] = char('a' + (i * 7 + i / 4093) % 26);
+        QTest::newRow("long, success") << 200 << counting << -1 << true;
+        QTest::newRow("long, another status") << 203 << counting << -1 << false;
+        QTest::newRow("shorter than the reader takes") << 200 << counting.left(aheadTakesMoreThan) << -1 << false;
+        QTest::newRow("long, cut off") << 200 << counting << int(counting.size() / 2) << false;
+    }
+    void bodyReadWhileItArrives()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, cutAt);
+        QFETCH(bool, readAhead);
+
+        auto seen = std::make_shared<std::string>();
+        auto ahead = std::make_shared<ArrivingBody>(aheadTakesMoreThan,
+                                                    [seen](std::string_view text, const ArrivingText &arriving) {
+                                                        for (std::size_t at = 0; at < text.size();) {
+                                                            const std::size_t in = arriving.waitFor(at + 1);
+                                                            if (in <= at)
+                                                                return; // stopped
+                                                            seen->append(text.substr(at, in - at));
+                                                            at = in;
+                                                        }
+                                                    });
+        const QByteArray statusLine = "HTTP/1.1 " + QByteArray::number(status) + " Resposta";
+        const QByteArray answer = httpAnswer(statusLine, "Content-Type: text/plain\r\n", body);
+        FaultServer server(FaultServer::Transport::Tls, cutAt < 0 ? answer : answer.chopped(body.size() - cutAt));
+        const AnswerLimit limit{200, 64 * 1024 * 1024, 64 * 1024 * 1024};
+        const auto outcome = waitForTask(
+            sendRequest("POST", joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s, limit, ahead));
+
+        if (cutAt >= 0) {
+            QVERIFY2(outcome.failureText().contains(u"interrompida"_s), qPrintable(outcome.failureText()));
+            QVERIFY(!ahead->readWhole({}));
+            QVERIFY(seen->size() < std::size_t(body.size()));
+            return;
+        }
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+        QCOMPARE(outcome.value->status, status);
+        QVERIFY(outcome.value->body == body);
+        QCOMPARE(bool(outcome.value->bodyOwner), readAhead);
+        QCOMPARE(ahead->readWhole(outcome.value->body), readAhead);
+        QCOMPARE(seen->size(), readAhead ? std::size_t(body.size()) : std::size_t(0));
+        if (readAhead)
+            QVERIFY(*seen == body.toStdString());
     }
 
     // Each endpoint has one success status; every other, another 2xx included, is an error answer.

@@ -3,6 +3,7 @@
 
 #include "common/app_exception.h"
 #include "models/LocationModel.h"
+#include "models/arriving_text.h"
 #include "models/location_list_pieces.h"
 #include "models/strict_json.h"
 #include "repositories/backend_answer.h"
@@ -12,8 +13,10 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -39,7 +42,10 @@ Reading readWhole(std::string json)
 
 Reading readAnswer(const std::string &json)
 {
-    BackendAnswer answer{200, QByteArray("application/json; charset=utf-8"), QByteArray::fromStdString(json), {}};
+    BackendAnswer answer;
+    answer.status = 200;
+    answer.contentType = QByteArray("application/json; charset=utf-8");
+    answer.body = QByteArray::fromStdString(json);
     try {
         return readLocationList(std::move(answer));
     } catch (const PlatformError &e) {
@@ -186,6 +192,41 @@ private slots:
             }
             if (cutsFrom != mayGiveWay && pieceBytes >= cutsFrom)
                 QVERIFY2(pieces, qPrintable(QString::number(pieceBytes)));
+        }
+    }
+
+    // Read while it arrives, a few bytes at a time into its buffer, a document gives what it gives
+    // read in pieces when it is all there; stopped before its end, it gives nothing.
+    void piecesReadWhileTheTextArrives_data() { piecesReadAsTheWholeDocument_data(); }
+
+    void piecesReadWhileTheTextArrives()
+    {
+        QFETCH(std::string, json);
+
+        for (const std::size_t pieceBytes : {std::size_t(1), std::size_t(40), holdsASpace, locationListPieceBytes}) {
+            for (const bool stopsHalfway : {false, true}) {
+                std::string buffer(json.size(), '\0');
+                ArrivingText arriving;
+                std::optional<std::vector<LocationModel>> read;
+                {
+                    const std::jthread reader([&] { read = readLocationListInPieces(buffer, pieceBytes, &arriving); });
+                    const std::size_t end = stopsHalfway ? json.size() / 2 : json.size();
+                    for (std::size_t at = 0; at < end; at += 7) {
+                        const std::size_t to = std::min(end, at + 7);
+                        std::copy(json.begin() + std::ptrdiff_t(at), json.begin() + std::ptrdiff_t(to),
+                                  buffer.begin() + std::ptrdiff_t(at));
+                        arriving.arrived(to);
+                        std::this_thread::yield();
+                    }
+                    if (stopsHalfway)
+                        arriving.stop();
+                }
+                const QByteArray row = QByteArray::number(qulonglong(pieceBytes)) + (stopsHalfway ? " stopped" : "");
+                if (stopsHalfway)
+                    QVERIFY2(!read, row.constData());
+                else
+                    QVERIFY2(read == readLocationListInPieces(json, pieceBytes), row.constData());
+            }
         }
     }
 

@@ -1,4 +1,6 @@
+#include "common/app_exception.h"
 #include "models/strict_json.h"
+#include "repositories/backend_answer.h"
 #include "repositories/backend_call.h"
 #include "repositories/gerenciamentoDeReservasRepository.h"
 #include "services/storage_service.h"
@@ -228,6 +230,58 @@ private slots:
         } else {
             QVERIFY2(outcome.failureText().startsWith(failure), qPrintable(outcome.failureText()));
             QVERIFY2(!outcome.failureText().contains(u"Erro desconhecido"), qPrintable(outcome.failureText()));
+        }
+    }
+
+    // A list long enough to be read while it arrives gives the records, or fails with the text,
+    // that reading the same answer once it is whole gives.
+    void longListsAsWhenReadWhole_data()
+    {
+        QTest::addColumn<std::optional<std::string>>("contentType");
+        QTest::addColumn<std::string>("body");
+
+        wire_json::Location large = location("l-1", "Grande");
+        for (int i = 0; i < 250000; ++i)
+            large.parkingSpaces.push_back(
+                {.id = "s-" + std::to_string(i), .floor = i % 5, .name = "Vaga " + std::to_string(i), .type = "Pcd"});
+        const std::string list = wire_json::locationList({location("l-0", "Norte"), large, location("l-2", "Sul")});
+        QTest::newRow("long list") << std::optional(jsonUtf8) << list;
+        QTest::newRow("a bad space near the end") << std::optional(jsonUtf8)
+                                                  << wire_json::replaced(list, "\"floor\":4,\"name\":\"Vaga 249994\"",
+                                                                         "\"floor\":\"4\",\"name\":\"Vaga 249994\"");
+        QTest::newRow("a name holding the marks of a cut")
+            << std::optional(jsonUtf8) << wire_json::replaced(list, "Vaga 12345\"", "Vaga },{]\"");
+        QTest::newRow("ISO-8859-1 beyond ASCII") << std::optional<std::string>("application/json; charset=iso-8859-1")
+                                                 << wire_json::replaced(list, "Vaga 777\"", "Vaga \xe9\"");
+        QTest::newRow("malformed UTF-8 near the end")
+            << std::optional(jsonUtf8) << wire_json::replaced(list, "Vaga 249990\"", "Vaga \xc3(\"");
+    }
+    void longListsAsWhenReadWhole()
+    {
+        QFETCH(std::optional<std::string>, contentType);
+        QFETCH(std::string, body);
+        _backend->enqueue({200, contentType, body});
+
+        BackendAnswer whole;
+        whole.status = 200;
+        if (contentType)
+            whole.contentType = QByteArray::fromStdString(*contentType);
+        whole.body = QByteArray::fromStdString(body);
+        std::optional<std::vector<LocationModel>> expected;
+        QString expectedFailure;
+        try {
+            expected = readLocationList(whole);
+        } catch (const PlatformError &failure) {
+            expectedFailure = wrapping + failure.textForm();
+        }
+
+        const auto outcome = waitForTask(repository().getLocations());
+        QVERIFY(outcome.finished);
+        if (expected) {
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+            QVERIFY(*outcome.value == *expected);
+        } else {
+            QCOMPARE(outcome.failureText(), expectedFailure);
         }
     }
 
