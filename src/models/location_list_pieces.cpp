@@ -3,6 +3,7 @@
 #include "common/app_exception.h"
 #include "models/strict_json.h"
 #include "models/text_blocks.h"
+#include "platform/memory_tuning.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,9 +31,9 @@ constexpr int spaceDepthInDocument = 2;
 // and the memory a thread's allocator keeps once it has ended (about 3 MiB) would be a large share
 // of what the list takes.
 constexpr std::size_t piecesWorthHelpers = 64;
-// The pieces of such a list are read this many at a time (2 MiB), each batch by whichever thread
+// The pieces of such a list are read this many at a time (4 MiB), each batch by whichever thread
 // is free: small enough that the last ones, cut as the last bytes arrive, are read soon after.
-constexpr std::size_t piecesInABatch = 4;
+constexpr std::size_t piecesInABatch = 16;
 
 // Thrown to give up reading in pieces.
 struct NotInPieces {};
@@ -329,6 +330,7 @@ void PieceReader::gatherBatches()
     }
     _queued.notify_all();
     readBatches();
+    const bool helped = !_helpers.empty();
     _helpers.clear(); // joins them
     if (_failure)
         std::rethrow_exception(_failure);
@@ -354,6 +356,10 @@ void PieceReader::gatherBatches()
         batch = end;
     }
     _batches.clear();
+    // What the threads that helped freed (their parsers, their records' first places) stays in
+    // heaps of their own unless it is given back.
+    if (helped)
+        giveFreedMemoryBack();
 }
 
 std::size_t PieceReader::roomFor(std::size_t from, std::size_t to) const

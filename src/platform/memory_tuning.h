@@ -21,6 +21,11 @@ void releasePages(void *data, std::size_t bytes);
 // read. Call it early, before large lists are read.
 void returnLargeBlocksWhenFreed();
 
+// Gives the memory the allocator holds freed, in every thread's heap, back to the system. The
+// threads that read a large list in pieces free much in heaps of their own, which the allocator
+// would otherwise keep once they have ended.
+void giveFreedMemoryBack();
+
 // The whole pages of `page` bytes (a power of two) inside [data, data + bytes), as [first, end);
 // first >= end when there are none.
 struct PageRange {

@@ -29,3 +29,8 @@ void returnLargeBlocksWhenFreed()
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 }
+
+void giveFreedMemoryBack()
+{
+    malloc_trim(0);
+}

@@ -9,3 +9,6 @@ void releasePages(void *, std::size_t) {}
 
 // macOS's allocator gives very large blocks back to the system on its own.
 void returnLargeBlocksWhenFreed() {}
+
+// A heap without heaps of its own for each thread: nothing is held apart to give back.
+void giveFreedMemoryBack() {}

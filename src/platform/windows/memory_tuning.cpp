@@ -27,3 +27,6 @@ void releasePages(void *data, std::size_t bytes)
 
 // The Windows heap gives very large blocks back to the system on its own.
 void returnLargeBlocksWhenFreed() {}
+
+// A heap without heaps of its own for each thread: nothing is held apart to give back.
+void giveFreedMemoryBack() {}
