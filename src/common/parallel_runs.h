@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QThread>
+
 #include <algorithm>
 #include <cstddef>
 #include <exception>
@@ -7,13 +9,18 @@
 #include <thread>
 #include <vector>
 
+// The processors this program may run on (those the system lets it use, not all the machine has).
+inline std::size_t processorCount()
+{
+    return std::size_t(std::max(1, QThread::idealThreadCount()));
+}
+
 // How many threads share `count` items when each thread should have at least `leastEach` of them:
 // one for each processor at most, and one alone for a short sequence, for which starting threads
 // costs about as much as they save.
 inline std::size_t runsFor(std::size_t count, std::size_t leastEach)
 {
-    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp<std::size_t>(count / std::max<std::size_t>(leastEach, 1), 1, processors);
+    return std::clamp<std::size_t>(count / std::max<std::size_t>(leastEach, 1), 1, processorCount());
 }
 
 // Calls work(run, from, to) for each of `runs` consecutive, nearly equal runs [from, to) of

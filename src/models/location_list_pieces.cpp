@@ -1,6 +1,7 @@
 #include "models/location_list_pieces.h"
 
 #include "common/app_exception.h"
+#include "common/parallel_runs.h"
 #include "models/strict_json.h"
 #include "models/text_blocks.h"
 #include "platform/memory_tuning.h"
@@ -290,8 +291,7 @@ void PieceReader::queue(std::size_t list, std::vector<Piece> pieces, bool worthH
         _batches.push_back({list, std::move(pieces), {}});
     }
     _queued.notify_one();
-    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    if (!worthHelpers || _helpers.size() + 1 >= processors)
+    if (!worthHelpers || _helpers.size() + 1 >= processorCount())
         return;
     try {
         _helpers.emplace_back([this] { readBatches(); });
