@@ -1,15 +1,19 @@
 // Reading a location-list answer into records, over any body and any shape of its buffer. It
 // either gives records or fails with one of the client's own failures; every record it gives
-// carries what the answer said. Read in pieces, the same text gives the same records or gives way.
+// carries what the answer said. Read in pieces, the same text gives the same records or gives way,
+// and so it does read while it arrives, a third at a time from another thread.
 
 #include "common/app_exception.h"
+#include "models/arriving_text.h"
 #include "models/location_list_pieces.h"
 #include "repositories/gerenciamentoDeReservasRepository.h"
 
 #include "fuzz_input.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -46,5 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::optional<std::vector<LocationModel>> pieces = readLocationListInPieces(*text, pieceBytes);
         fuzzCheck(!pieces || (whole && *pieces == *whole), "read in pieces, not as read whole");
     }
+    std::string arrivingBuffer(text->size(), '\0');
+    ArrivingText arriving;
+    std::optional<std::vector<LocationModel>> arrived;
+    {
+        const std::jthread writer([&] {
+            for (int third = 1; third <= 3; ++third) {
+                const std::size_t to = text->size() * std::size_t(third) / 3;
+                std::copy(text->begin() + std::ptrdiff_t(arriving.bytesIn()), text->begin() + std::ptrdiff_t(to),
+                          arrivingBuffer.begin() + std::ptrdiff_t(arriving.bytesIn()));
+                arriving.arrived(to);
+            }
+        });
+        arrived = readLocationListInPieces(arrivingBuffer, 80, &arriving);
+    }
+    fuzzCheck(!arrived || (whole && *arrived == *whole), "read while it arrives, not as read whole");
     return 0;
 }
