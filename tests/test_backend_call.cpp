@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -744,6 +745,22 @@ private slots:
         QCOMPARE(seen->size(), readAhead ? std::size_t(body.size()) : std::size_t(0));
         if (readAhead)
             QVERIFY(*seen == body.toStdString());
+    }
+
+    // A reader ahead that fails leaves the answer as it came: its reading is merely of no use.
+    void failedReaderAheadLeavesTheAnswer()
+    {
+        const QByteArray body(aheadTakesMoreThan + 1, 'x');
+        auto ahead = std::make_shared<ArrivingBody>(
+            aheadTakesMoreThan, [](std::string_view, const ArrivingText &) { throw std::bad_alloc(); });
+        FaultServer server(FaultServer::Transport::Plain,
+                           httpAnswer("HTTP/1.1 200 OK", "Content-Type: text/plain\r\n", body));
+        const AnswerLimit limit{200, 64 * 1024 * 1024, 64 * 1024 * 1024};
+        const auto outcome = waitForTask(
+            sendRequest("POST", joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s, limit, ahead));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+        QVERIFY(outcome.value->body == body);
+        QVERIFY(!ahead->readWhole(outcome.value->body));
     }
 
     // Each endpoint has one success status; every other, another 2xx included, is an error answer.

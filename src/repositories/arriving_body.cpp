@@ -17,7 +17,14 @@ bool ArrivingBody::readFrom(QSharedPointer<char> buffer, qint64 length)
     _buffer = std::move(buffer);
     _length = length;
     try {
-        _reading = std::jthread([this] { _reader(std::string_view(_buffer.data(), std::size_t(_length)), _arriving); });
+        _reading = std::jthread([this] {
+            try {
+                _reader(std::string_view(_buffer.data(), std::size_t(_length)), _arriving);
+            } catch (...) {
+                // A reading that failed, memory short, is of no use: the body is read as usual.
+                _arriving.stop();
+            }
+        });
     } catch (const std::system_error &) {
         _buffer.reset();
         return false;
