@@ -9,10 +9,12 @@
 #include <thread>
 #include <vector>
 
-// The processors this program may run on (those the system lets it use, not all the machine has).
+// The processors this program may run on (those the system lets it use, not all the machine has),
+// as they were when first asked: asking the system each time costs more than a short sort.
 inline std::size_t processorCount()
 {
-    return std::size_t(std::max(1, QThread::idealThreadCount()));
+    static const std::size_t processors = std::size_t(std::max(1, QThread::idealThreadCount()));
+    return processors;
 }
 
 // How many threads share `count` items when each thread should have at least `leastEach` of them:
@@ -29,7 +31,10 @@ inline std::size_t runsFor(std::size_t count, std::size_t leastEach)
 template<typename Work>
 void inRuns(std::size_t count, std::size_t runs, const Work &work)
 {
-    runs = std::max<std::size_t>(runs, 1);
+    if (runs <= 1) {
+        work(std::size_t(0), std::size_t(0), count);
+        return;
+    }
     std::vector<std::exception_ptr> failures(runs);
     const auto run = [&](std::size_t index) {
         try {

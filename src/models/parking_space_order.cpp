@@ -195,8 +195,10 @@ void sortByNumberThenText(std::vector<OrderKey> &keys, std::size_t runs)
 {
     std::vector<quint64> varying(runs);
     inRuns(keys.size(), runs, [&keys, &varying](std::size_t run, std::size_t from, std::size_t to) {
+        quint64 bits = 0;
         for (std::size_t i = from; i < to; ++i)
-            varying[run] |= keys[i].number ^ keys.front().number;
+            bits |= keys[i].number ^ keys.front().number;
+        varying[run] = bits;
     });
     quint64 varyingBits = 0;
     for (const quint64 bits : varying)
@@ -255,7 +257,7 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStr
     };
     std::vector<RunKeys> read(runs);
     inRuns(count, runs, [&read, &nameAt](std::size_t run, std::size_t from, std::size_t to) {
-        RunKeys &own = read[run];
+        RunKeys own;
         own.numbered.reserve(to - from);
         own.textOnly.reserve((to - from) / 16);
         for (std::size_t i = from; i < to; ++i) {
@@ -266,6 +268,7 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStr
             // name with a number.
             (number.kind == NameNumber::Kind::Number ? own.numbered : own.textOnly).push_back(key);
         }
+        read[run] = std::move(own);
     });
     std::vector<OrderKey> numbered;
     std::vector<OrderKey> textOnly;
