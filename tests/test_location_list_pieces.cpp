@@ -76,6 +76,13 @@ wire_json::Location location(const std::string &id, int from, int count)
 const std::string oneLocation = wire_json::locationList({location("l-1", 0, 200)});
 const std::string threeLocations
     = wire_json::locationList({location("l-1", 0, 10), location("l-2", 0, 0), location("l-3", 10, 12)});
+// Short lists that are many pieces together, so that threads read the lists of several locations.
+const std::string manyLocations = [] {
+    std::vector<wire_json::Location> locations;
+    for (int l = 0; l < 40; ++l)
+        locations.push_back(location("l-" + std::to_string(l), l * 5, l % 7 == 3 ? 0 : 5));
+    return wire_json::locationList(locations);
+}();
 
 // A space whose last key, one no record names, holds objects nested `levels` deep.
 std::string withNestedSpace(int levels)
@@ -115,6 +122,7 @@ private slots:
 
         QTest::newRow("one location, many spaces") << oneLocation << true << holdsASpace;
         QTest::newRow("several locations, an empty list among them") << threeLocations << true << holdsASpace;
+        QTest::newRow("many short lists") << manyLocations << true << holdsASpace;
         QTest::newRow("blanks in an empty list")
             << replaced(threeLocations, "\"parkingSpaces\":[]", "\"parkingSpaces\": [ \n ]") << true << holdsASpace;
         QTest::newRow("blanks around the lists and after commas") << replaced(
@@ -156,6 +164,8 @@ private slots:
             << replaced(oneLocation, ",\"name\":\"Vaga 100\"", "") << false << mayGiveWay;
         QTest::newRow("a space in the last run without its name")
             << replaced(oneLocation, ",\"name\":\"Vaga 190\"", "") << false << mayGiveWay;
+        QTest::newRow("a space without its name in a late short list")
+            << replaced(manyLocations, ",\"name\":\"Vaga 197\"", "") << false << mayGiveWay;
         QTest::newRow("a bad space in a later location")
             << replaced(threeLocations, "\"floor\":-1,\"name\":\"Vaga 21\"", "\"floor\":\"-1\",\"name\":\"Vaga 21\"")
             << false << mayGiveWay;

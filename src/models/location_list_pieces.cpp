@@ -27,13 +27,14 @@ constexpr int locationKeyDepth = 2;
 // How much deeper than in a piece a space lies in the document: in its list, in its location.
 constexpr int spaceDepthInDocument = 2;
 
-// Threads beside the one that cuts are started only for a list of at least this many pieces
+// Threads beside the one that cuts are started only once a document has shown this many pieces
 // (16 MiB): for a shorter one, starting a thread and its parser costs about as much as it saves,
 // and the memory a thread's allocator keeps once it has ended (about 3 MiB) would be a large share
 // of what the list takes.
 constexpr std::size_t piecesWorthHelpers = 64;
-// The pieces of such a list are read this many at a time (4 MiB), each batch by whichever thread
-// is free: small enough that the last ones, cut as the last bytes arrive, are read soon after.
+// The pieces of such a document are read this many at a time (4 MiB), each batch by whichever
+// thread is free: small enough that the last ones, cut as the last bytes arrive, are read soon
+// after.
 constexpr std::size_t piecesInABatch = 16;
 
 // Thrown to give up reading in pieces.
@@ -114,6 +115,7 @@ private:
     std::size_t _ready;   // the bytes known to have arrived
     std::string _outline; // the document with every list of spaces emptied
     std::size_t _kept = 0;
+    std::size_t _piecesCut = 0;
     LocationModel::SpacesReadApart _apart;
 
     // The batches cut so far, in the order of the text; the threads take them in that order.
@@ -247,26 +249,26 @@ std::size_t PieceReader::cutSpaces(std::size_t at)
     const std::size_t first = skipBlanks(at);
     if (first < _text.size() && _text[first] == ']')
         return first;
-    // A long list's pieces are queued in batches as they are cut, and read by other threads while
-    // the rest is cut; a short one's make one batch.
+    // Once the document has shown enough pieces for several threads, the pieces are queued in
+    // batches as they are cut, and read by other threads while the rest is cut; before that, and
+    // for a short list, a list's pieces make one batch.
     std::vector<Piece> pieces;
-    std::size_t cut = 0;
     for (bool last = false; !last;) {
         const Piece piece = cutPiece(at, last);
         pieces.push_back(piece);
         at = piece.to + 1;
-        const bool long_ = ++cut >= piecesWorthHelpers;
-        if (long_ && (cut == piecesWorthHelpers || pieces.size() == piecesInABatch)) {
-            for (std::size_t from = 0; from < pieces.size(); from += piecesInABatch) {
-                const std::size_t to = std::min(pieces.size(), from + piecesInABatch);
-                queue(list, std::vector(pieces.begin() + std::ptrdiff_t(from), pieces.begin() + std::ptrdiff_t(to)),
+        if (++_piecesCut >= piecesWorthHelpers && pieces.size() >= piecesInABatch) {
+            const std::size_t whole = pieces.size() - pieces.size() % piecesInABatch;
+            for (std::size_t from = 0; from < whole; from += piecesInABatch)
+                queue(list,
+                      std::vector(pieces.begin() + std::ptrdiff_t(from),
+                                  pieces.begin() + std::ptrdiff_t(from + piecesInABatch)),
                       true);
-            }
-            pieces.clear();
+            pieces.erase(pieces.begin(), pieces.begin() + std::ptrdiff_t(whole));
         }
     }
     if (!pieces.empty())
-        queue(list, std::move(pieces), cut >= piecesWorthHelpers);
+        queue(list, std::move(pieces), _piecesCut >= piecesWorthHelpers);
     return at - 1;
 }
 
