@@ -92,12 +92,13 @@ private:
     void _readShare();
     // Each reads one share of the available bytes; false when reading has ended with a failure.
     bool _readPlainShare(qint64 available);
-    void _stopAhead();
     bool _decodeShare(qint64 available);
     void _readShareLater();
     void _failReading();
     void _exceed();
     void _endAtHeaders();
+    // `ahead` stops and is let go: the body, if any, is read as usual.
+    void _stopAhead();
     bool _isWhole() const;
     void _resumeWhenWhole();
 

@@ -119,7 +119,7 @@ LocationListAhead::LocationListAhead()
 {
 }
 
-std::optional<std::optional<std::vector<LocationModel>>> LocationListAhead::take(const BackendAnswer &answer)
+std::optional<std::vector<LocationModel>> LocationListAhead::take(const BackendAnswer &answer)
 {
     if (!_body->readWhole(answer.body))
         return std::nullopt;
@@ -130,9 +130,9 @@ std::vector<LocationModel> readLocationList(BackendAnswer answer, LocationListAh
 {
     // Read while it arrived, when the body is where it arrived and is its text as it came.
     if (ahead && answer.bodyOwner && bodyIsItsText(answer)) {
-        std::optional<std::optional<std::vector<LocationModel>>> readAhead = ahead->take(answer);
-        if (readAhead && *readAhead)
-            return std::move(**readAhead);
+        std::optional<std::vector<LocationModel>> readAhead = ahead->take(answer);
+        if (readAhead)
+            return std::move(*readAhead);
     }
     std::string decoded;
     const simdjson::padded_string_view text = paddedBodyText(answer, decoded);

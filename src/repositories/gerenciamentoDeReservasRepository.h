@@ -61,9 +61,9 @@ public:
     LocationListAhead();
 
     const std::shared_ptr<ArrivingBody> &body() const { return _body; }
-    // Waits for the reading to end. When it was of `answer`'s body itself, whole: what reading
-    // that body in pieces gives (nullopt inside when it cannot be read so); nullopt otherwise.
-    std::optional<std::optional<std::vector<LocationModel>>> take(const BackendAnswer &answer);
+    // Waits for the reading to end. The records it read, when it was of `answer`'s body itself,
+    // whole, and that body could be read in pieces; nullopt otherwise.
+    std::optional<std::vector<LocationModel>> take(const BackendAnswer &answer);
 
 private:
     std::shared_ptr<std::optional<std::vector<LocationModel>>> _read;
