@@ -107,6 +107,8 @@ private:
     void keepUpTo(std::size_t to);
     // Waits for every batch to be read and puts the records of each list in its place.
     void gatherBatches();
+    // No batch follows those queued: the threads end once none is left.
+    void endQueue();
     void stopHelpers();
 
     std::string_view _text;
@@ -137,12 +139,17 @@ PieceReader::~PieceReader()
 void PieceReader::stopHelpers()
 {
     _givenUp = true;
+    endQueue();
+    _helpers.clear(); // joins them
+}
+
+void PieceReader::endQueue()
+{
     {
         const std::lock_guard lock(_mutex);
         _allQueued = true;
     }
     _queued.notify_all();
-    _helpers.clear(); // joins them
 }
 
 void PieceReader::awaitBytes(std::size_t end)
@@ -326,11 +333,7 @@ void PieceReader::readBatches()
 
 void PieceReader::gatherBatches()
 {
-    {
-        const std::lock_guard lock(_mutex);
-        _allQueued = true;
-    }
-    _queued.notify_all();
+    endQueue();
     readBatches();
     const bool helped = !_helpers.empty();
     _helpers.clear(); // joins them

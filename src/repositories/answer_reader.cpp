@@ -98,7 +98,6 @@ void AnswerReader::_onHeaders()
 void AnswerReader::_readShare()
 {
     _shareQueued = false;
-    const qint64 available = _exceeded || _endedAtHeaders || _unreadable ? 0 : _reply.bytesAvailable();
     if (_readingAhead) {
         // Qt receives the body into its buffer whatever is read of it: the reader ahead reads it there.
         _receivedBytes = std::min(_reply.bytesAvailable(), _aheadLength);
@@ -106,6 +105,7 @@ void AnswerReader::_readShare()
         _resumeWhenWhole();
         return;
     }
+    const qint64 available = _exceeded || _endedAtHeaders || _unreadable ? 0 : _reply.bytesAvailable();
     if (available > 0 && (_decoder ? _decodeShare(available) : _readPlainShare(available))
         && _reply.bytesAvailable() > 0) {
         _readShareLater();
@@ -217,18 +217,16 @@ void AnswerReader::_resumeWhenWhole()
         &_reply, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
 }
 
-std::shared_ptr<const void> AnswerReader::bodyOwner() const
+QByteArray AnswerReader::takeBody(std::shared_ptr<const void> &owner)
 {
-    return _readingAhead && _receivedBytes == _aheadLength ? _ahead->bodyOwner() : nullptr;
-}
-
-QByteArray AnswerReader::takeBody()
-{
+    owner.reset();
     if (_readingAhead) {
         _readingAhead = false;
         // Whole as announced: the body is the buffer its reader ahead goes on reading.
-        if (_receivedBytes == _aheadLength)
+        if (_receivedBytes == _aheadLength) {
+            owner = _ahead->bodyOwner();
             return std::exchange(_ahead, {})->body();
+        }
         // Cut short: what arrived is an ordinary body.
         _body = _ahead->body().left(qsizetype(_receivedBytes));
         _body.detach();

@@ -82,10 +82,9 @@ public:
     qint64 limitBytes() const { return _maxBytes; }
 
     // The whole body, once whole() has resumed, with the padding's room after it, unless it is the
-    // buffer a reader ahead reads: then it stands where Qt received it, held by bodyOwner(), which
-    // is taken first.
-    std::shared_ptr<const void> bodyOwner() const;
-    QByteArray takeBody();
+    // buffer a reader ahead reads: then it stands where Qt received it, held by `owner` (left empty
+    // for a body that owns its bytes).
+    QByteArray takeBody(std::shared_ptr<const void> &owner);
 
 private:
     void _onHeaders();

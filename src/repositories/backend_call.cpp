@@ -216,8 +216,7 @@ QCoro::Task<BackendAnswer> exchange(QByteArray method, QUrl url, QByteArray json
     answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     if (reply->hasRawHeader("Content-Type"))
         answer.contentType = reply->rawHeader("Content-Type");
-    answer.bodyOwner = reader.bodyOwner();
-    answer.body = reader.takeBody();
+    answer.body = reader.takeBody(answer.bodyOwner);
     // Qt compares a body with its Content-Length over HTTP/1.1 only.
     if (!reader.endedAtHeaders() && reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool())
         requireAnnouncedLength(*reply, answer.status, reader.receivedBytes());
