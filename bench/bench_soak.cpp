@@ -55,10 +55,13 @@ struct Figures {
     long threads = 0;
 };
 
-// The in-process backend's own sockets are not the client's: they are left out.
+// The in-process backend's own sockets are not the client's: they are left out. So are Qt's idle
+// pool threads, each with the event descriptor of its own: the pool keeps as many as a round's
+// work happened to wake, up to its bound, which is no growth.
 Figures measure(int round, int backendPort)
 {
-    return {round, statusNumber("VmRSS"), openDescriptors(backendPort), statusNumber("Threads")};
+    const long pooled = threadsNamed("Thread (pooled)");
+    return {round, statusNumber("VmRSS"), openDescriptors(backendPort) - pooled, statusNumber("Threads") - pooled};
 }
 
 [[noreturn]] void fail(int round, const char *what)
