@@ -18,7 +18,7 @@ void stopNetworkThread()
 QObject &networkThreadContext()
 {
     static QObject *context = [] {
-        QObject *object = startOwnThread(QStringLiteral("backend calls"));
+        QObject *object = startOwnThread(QStringLiteral("backend calls"), EventLoop::QtOwn);
         qAddPostRoutine(stopNetworkThread);
         return object;
     }();
