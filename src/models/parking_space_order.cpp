@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -191,25 +192,25 @@ void sortRange(OrderKey *first, OrderKey *last, Before before)
 // names with equal numbers in text order. Each pass is shared by `runs` threads, each counting and
 // then placing a run of the keys; the keys of a later run follow those of the earlier ones in each
 // bucket, so the order is the one a single thread gives.
-void sortByNumberThenText(std::vector<OrderKey> &keys, std::size_t runs)
+void sortByNumberThenText(std::unique_ptr<OrderKey[]> &keys, std::size_t count, std::size_t runs)
 {
     std::vector<quint64> varying(runs);
-    inRuns(keys.size(), runs, [&keys, &varying](std::size_t run, std::size_t from, std::size_t to) {
+    inRuns(count, runs, [&keys, &varying](std::size_t run, std::size_t from, std::size_t to) {
         quint64 bits = 0;
         for (std::size_t i = from; i < to; ++i)
-            bits |= keys[i].number ^ keys.front().number;
+            bits |= keys[i].number ^ keys[0].number;
         varying[run] = bits;
     });
     quint64 varyingBits = 0;
     for (const quint64 bits : varying)
         varyingBits |= bits;
-    std::vector<OrderKey> buffer(keys.size());
+    std::unique_ptr<OrderKey[]> buffer = std::make_unique_for_overwrite<OrderKey[]>(count);
     std::vector<std::array<std::size_t, 256>> starts(runs);
     for (int shift = 0; shift < 64 && (varyingBits >> shift) != 0; shift += 8) {
         if (((varyingBits >> shift) & 0xFF) == 0)
             continue;
         const auto bucket = [shift](const OrderKey &key) { return std::size_t((key.number >> shift) & 0xFF); };
-        inRuns(keys.size(), runs, [&](std::size_t run, std::size_t from, std::size_t to) {
+        inRuns(count, runs, [&](std::size_t run, std::size_t from, std::size_t to) {
             starts[run].fill(0);
             for (std::size_t i = from; i < to; ++i)
                 ++starts[run][bucket(keys[i])];
@@ -219,18 +220,18 @@ void sortByNumberThenText(std::vector<OrderKey> &keys, std::size_t runs)
             for (std::array<std::size_t, 256> &runStarts : starts)
                 next += std::exchange(runStarts[b], next);
         }
-        inRuns(keys.size(), runs, [&](std::size_t run, std::size_t from, std::size_t to) {
+        inRuns(count, runs, [&](std::size_t run, std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i)
                 buffer[starts[run][bucket(keys[i])]++] = keys[i];
         });
         keys.swap(buffer);
     }
-    for (std::size_t i = 0; i < keys.size();) {
+    for (std::size_t i = 0; i < count;) {
         std::size_t j = i + 1;
-        while (j < keys.size() && keys[j].number == keys[i].number)
+        while (j < count && keys[j].number == keys[i].number)
             ++j;
         if (j - i > 1)
-            sortRange(keys.data() + i, keys.data() + j, textBefore);
+            sortRange(keys.get() + i, keys.get() + j, textBefore);
         i = j;
     }
 }
@@ -247,62 +248,73 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStr
     if (count > std::numeric_limits<quint32>::max())
         throw PlatformError(QStringLiteral("Vagas demais para ordenar"));
 
-    // Each thread reads the keys of a run of the names; the runs' keys then follow one another in
-    // the order of the runs, as one thread would have read them.
+    // Each thread reads the keys of a run of the names, and writes those with a number where the
+    // run's names stand in one block for all (faulting its part of the fresh block in itself); the
+    // runs' keys then follow one another in the order of the runs, as one thread would have read
+    // them, once the places of names without a number are closed up.
     const std::size_t runs = runsFor(count, namesForAThread);
     struct RunKeys {
-        std::vector<OrderKey> numbered;
+        std::size_t from = 0;
+        std::size_t numbered = 0;
         std::vector<OrderKey> textOnly;
         std::size_t tooLong = 0;
     };
     std::vector<RunKeys> read(runs);
-    inRuns(count, runs, [&read, &nameAt](std::size_t run, std::size_t from, std::size_t to) {
-        RunKeys own;
-        own.numbered.reserve(to - from);
-        own.textOnly.reserve((to - from) / 16);
+    std::unique_ptr<OrderKey[]> numbered = std::make_unique_for_overwrite<OrderKey[]>(count);
+    inRuns(count, runs, [&read, &nameAt, &numbered](std::size_t run, std::size_t from, std::size_t to) {
+        RunKeys own{from, 0, {}, 0};
         for (std::size_t i = from; i < to; ++i) {
             NameNumber number;
             const OrderKey key = keyOf(nameAt(i), quint32(i), number);
             own.tooLong += number.kind == NameNumber::Kind::TooLong ? 1 : 0;
             // A number too long to read takes part only in text comparisons, when it is the only
             // name with a number.
-            (number.kind == NameNumber::Kind::Number ? own.numbered : own.textOnly).push_back(key);
+            if (number.kind == NameNumber::Kind::Number)
+                numbered[from + own.numbered++] = key;
+            else
+                own.textOnly.push_back(key);
         }
         read[run] = std::move(own);
     });
-    std::vector<OrderKey> numbered;
+    std::size_t numberedCount = 0;
     std::vector<OrderKey> textOnly;
     std::size_t tooLong = 0;
-    if (runs == 1) {
-        numbered = std::move(read.front().numbered);
-        textOnly = std::move(read.front().textOnly);
-        tooLong = read.front().tooLong;
-    } else {
-        numbered.reserve(count);
-        for (const RunKeys &own : read) {
-            numbered.insert(numbered.end(), own.numbered.begin(), own.numbered.end());
-            textOnly.insert(textOnly.end(), own.textOnly.begin(), own.textOnly.end());
-            tooLong += own.tooLong;
-        }
+    for (const RunKeys &own : read) {
+        // The keys placed so far end at or before this run's first place: its keys move towards
+        // the front, if at all, which a copy in order allows.
+        if (own.from != numberedCount)
+            std::copy(numbered.get() + own.from, numbered.get() + own.from + own.numbered,
+                      numbered.get() + numberedCount);
+        numberedCount += own.numbered;
+        textOnly.insert(textOnly.end(), own.textOnly.begin(), own.textOnly.end());
+        tooLong += own.tooLong;
     }
     // Whether a sort meets a pair that cannot be compared depends on the algorithm; failing
     // whenever such a pair exists (two names with numbers, one of them too long, be they two
     // too-long ones or the same name twice) makes the outcome the same for every arrangement.
-    if (tooLong > 0 && numbered.size() + tooLong >= 2)
+    if (tooLong > 0 && numberedCount + tooLong >= 2)
         throwNumberTooLong();
 
-    if (!numbered.empty())
-        sortByNumberThenText(numbered, runsFor(numbered.size(), namesForAThread));
+    if (numberedCount > 0)
+        sortByNumberThenText(numbered, numberedCount, runsFor(numberedCount, namesForAThread));
     sortRange(textOnly.data(), textOnly.data() + textOnly.size(), textBefore);
 
+    std::vector<quint32> order;
+    if (textOnly.empty()) {
+        order.resize(count);
+        inRuns(count, runsFor(count, namesForAThread), [&](std::size_t, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                order[i] = numbered[i].position;
+        });
+        return order;
+    }
     // Across the groups the comparison is text order. Taking a text-only name only when it comes
     // strictly first keeps the merge stable.
-    std::vector<quint32> order;
     order.reserve(count);
     std::size_t i = 0, j = 0;
-    while (i < numbered.size() && j < textOnly.size())
+    while (i < numberedCount && j < textOnly.size())
         order.push_back(textBefore(textOnly[j], numbered[i]) ? textOnly[j++].position : numbered[i++].position);
-    for (; i < numbered.size(); ++i)
+    for (; i < numberedCount; ++i)
         order.push_back(numbered[i].position);
     for (; j < textOnly.size(); ++j)
         order.push_back(textOnly[j].position);
