@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -412,6 +413,43 @@ private slots:
         const auto failure = failureOf([&] { bodyText(answerOf(200, contentType, body)); });
         QVERIFY(failure);
         QCOMPARE(kindOf(failure), kind);
+    }
+
+    // A long UTF-8 body is checked by several threads, each from its own place: a character on
+    // the seam between two of them, broken or whole, is judged as a check of the whole body judges
+    // it. A body of 20 MiB is shared by two threads (on more than one processor), which meet near
+    // its middle; each pattern is put at each place around it.
+    void longUtf8BodyJudgedAsAWhole_data()
+    {
+        QTest::addColumn<QByteArray>("pattern");
+        QTest::addColumn<int>("offset");
+
+        const std::array<std::pair<const char *, QByteArray>, 7> patterns{{
+            {"euro sign", "\xE2\x82\xAC"_ba},
+            {"four bytes", "\xF0\x9F\x98\x80"_ba},
+            {"cut short", "\xE2\x82"_ba},
+            {"stray continuation", "\x80"_ba},
+            {"three continuations", "\xBF\xBF\xBF"_ba},
+            {"four continuations", "\x80\x80\x80\x80"_ba},
+            {"overlong", "\xC0\xAF"_ba},
+        }};
+        for (const auto &[name, pattern] : patterns) {
+            for (int offset = -5; offset <= 2; ++offset)
+                QTest::addRow("%s at middle %+d", name, offset) << pattern << offset;
+        }
+    }
+    void longUtf8BodyJudgedAsAWhole()
+    {
+        QFETCH(QByteArray, pattern);
+        QFETCH(int, offset);
+        QByteArray body(20 * 1024 * 1024 + 7, 'a');
+        body.replace(body.size() / 2 + offset, pattern.size(), pattern);
+        const std::string_view bytes(body.constData(), std::size_t(body.size()));
+        const bool whole = simdjson::validate_utf8(bytes.data(), bytes.size());
+        const auto failure = failureOf([&] { QVERIFY(isOwnUtf8Text(bytes, BodyCharset::Utf8)); });
+        QCOMPARE(!failure, whole);
+        if (failure)
+            QCOMPARE(kindOf(failure), u"charset"_s);
     }
 
     void errorAnswer_data()

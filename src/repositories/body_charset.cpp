@@ -1,12 +1,14 @@
 #include "repositories/body_charset.h"
 
 #include "common/app_exception.h"
+#include "common/parallel_runs.h"
 #include "repositories/media_type.h"
 
 #include <simdjson.h>
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,39 @@ bool isOneOf(std::string_view name, const Names &names)
 bool isAboveAscii(char c)
 {
     return static_cast<unsigned char>(c) > 127;
+}
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Bytes checked on one thread at least: for fewer, starting threads costs about what they save.
+constexpr std::size_t utf8BytesForAThread = std::size_t(8) << 20;
+
+// A long text is checked by several threads at once, each run beginning at the first byte of a
+// character: a character then lies in one run only, and a broken one fails the run it is in.
+bool isValidUtf8(std::string_view bytes)
+{
+    const std::size_t runs = runsFor(bytes.size(), utf8BytesForAThread);
+    if (runs == 1)
+        return simdjson::validate_utf8(bytes.data(), bytes.size());
+    std::vector<std::size_t> starts(runs + 1, bytes.size());
+    starts[0] = 0;
+    for (std::size_t run = 1; run < runs; ++run) {
+        std::size_t at = bytes.size() * run / runs;
+        for (int back = 0; back < 3 && isContinuationByte(bytes[at]); ++back)
+            --at;
+        // Four continuation bytes in a row are never UTF-8.
+        if (isContinuationByte(bytes[at]))
+            return false;
+        starts[run] = at;
+    }
+    std::vector<char> valid(runs, 0); // a char each: threads write their own at once
+    inRuns(runs, runs, [&](std::size_t run, std::size_t, std::size_t) {
+        valid[run] = simdjson::validate_utf8(bytes.data() + starts[run], starts[run + 1] - starts[run]);
+    });
+    return std::all_of(valid.begin(), valid.end(), [](char runValid) { return runValid != 0; });
 }
 
 std::string paddedString(size_t length)
@@ -59,7 +94,7 @@ bool isOwnUtf8Text(std::string_view bytes, BodyCharset charset)
 {
     switch (charset) {
     case BodyCharset::Utf8:
-        if (!simdjson::validate_utf8(bytes.data(), bytes.size()))
+        if (!isValidUtf8(bytes))
             throw CharsetError(QStringLiteral("Corpo da resposta não é UTF-8 válido"));
         return true;
     case BodyCharset::UsAscii: {
