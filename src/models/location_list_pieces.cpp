@@ -33,9 +33,12 @@ constexpr int spaceDepthInDocument = 2;
 // of what the list takes.
 constexpr std::size_t piecesWorthHelpers = 64;
 // The pieces of such a document are read this many at a time (4 MiB), each batch by whichever
-// thread is free: small enough that the last ones, cut as the last bytes arrive, are read soon
-// after.
+// thread is free. Towards the text's end batches get smaller (see piecesForABatchAt), so that the
+// last ones, cut as the last bytes arrive, are read soon after them.
 constexpr std::size_t piecesInABatch = 16;
+// A batch has at most an eighth of the pieces still to come after it: while they arrive, the
+// threads have read the batch.
+constexpr std::size_t piecesLeftForEachInABatch = 8;
 
 // Thrown to give up reading in pieces.
 struct NotInPieces {};
@@ -94,6 +97,8 @@ private:
     // The piece that begins at `at`; `last` when the list's "]" follows it.
     Piece cutPiece(std::size_t at, bool &last);
     void queue(std::size_t list, std::vector<Piece> pieces, bool worthHelpers);
+    // How many pieces a batch that has reached `at` holds: piecesInABatch, and fewer near the end.
+    std::size_t piecesForABatchAt(std::size_t at) const;
     // Reads the queued batches, one after the other, until none is left or the reading is given up.
     void readBatches();
     // Reads the batch's pieces in order, each of which must be one or more whole spaces.
@@ -264,12 +269,13 @@ std::size_t PieceReader::cutSpaces(std::size_t at)
         const Piece piece = cutPiece(at, last);
         pieces.push_back(piece);
         at = piece.to + 1;
-        if (++_piecesCut >= piecesWorthHelpers && pieces.size() >= piecesInABatch) {
-            const std::size_t whole = pieces.size() - pieces.size() % piecesInABatch;
-            for (std::size_t from = 0; from < whole; from += piecesInABatch)
+        const std::size_t batchPieces = piecesForABatchAt(at);
+        if (++_piecesCut >= piecesWorthHelpers && pieces.size() >= batchPieces) {
+            const std::size_t whole = pieces.size() - pieces.size() % batchPieces;
+            for (std::size_t from = 0; from < whole; from += batchPieces)
                 queue(list,
                       std::vector(pieces.begin() + std::ptrdiff_t(from),
-                                  pieces.begin() + std::ptrdiff_t(from + piecesInABatch)),
+                                  pieces.begin() + std::ptrdiff_t(from + batchPieces)),
                       true);
             pieces.erase(pieces.begin(), pieces.begin() + std::ptrdiff_t(whole));
         }
@@ -291,6 +297,12 @@ Piece PieceReader::cutPiece(std::size_t at, bool &last)
     if (comma == at + ahead)
         throw NotInPieces{};
     return {at, comma};
+}
+
+std::size_t PieceReader::piecesForABatchAt(std::size_t at) const
+{
+    const std::size_t piecesLeft = (_text.size() - std::min(at, _text.size())) / _pieceBytes;
+    return std::clamp<std::size_t>(piecesLeft / piecesLeftForEachInABatch, 1, piecesInABatch);
 }
 
 void PieceReader::queue(std::size_t list, std::vector<Piece> pieces, bool worthHelpers)
