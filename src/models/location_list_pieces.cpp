@@ -37,8 +37,10 @@ constexpr std::size_t piecesWorthHelpers = 64;
 // last ones, cut as the last bytes arrive, are read soon after them.
 constexpr std::size_t piecesInABatch = 16;
 // A batch has at most an eighth of the pieces still to come after it: while they arrive, the
-// threads have read the batch.
+// threads have read the batch. It has 4 pieces (1 MiB) at least: each batch keeps its texts in
+// blocks of its own, and the last block of a smaller one would be mostly empty.
 constexpr std::size_t piecesLeftForEachInABatch = 8;
+constexpr std::size_t fewestPiecesInABatch = 4;
 
 // Thrown to give up reading in pieces.
 struct NotInPieces {};
@@ -302,7 +304,7 @@ Piece PieceReader::cutPiece(std::size_t at, bool &last)
 std::size_t PieceReader::piecesForABatchAt(std::size_t at) const
 {
     const std::size_t piecesLeft = (_text.size() - std::min(at, _text.size())) / _pieceBytes;
-    return std::clamp<std::size_t>(piecesLeft / piecesLeftForEachInABatch, 1, piecesInABatch);
+    return std::clamp<std::size_t>(piecesLeft / piecesLeftForEachInABatch, fewestPiecesInABatch, piecesInABatch);
 }
 
 void PieceReader::queue(std::size_t list, std::vector<Piece> pieces, bool worthHelpers)
