@@ -188,7 +188,10 @@ void sortRange(OrderKey *first, OrderKey *last, Before before)
     }
 }
 
-// Stable radix sort by number, a byte at a time, skipping the bytes that all numbers share; then
+// Keys sorted by wider digits from this many on.
+constexpr std::size_t longForWideDigits = std::size_t(1) << 16;
+
+// Stable radix sort by number, a digit at a time, skipping the digits that all numbers share; then
 // names with equal numbers in text order. Each pass is shared by `runs` threads, each counting and
 // then placing a run of the keys; the keys of a later run follow those of the earlier ones in each
 // bucket, so the order is the one a single thread gives.
@@ -205,19 +208,24 @@ void sortByNumberThenText(std::unique_ptr<OrderKey[]> &keys, std::size_t count, 
     for (const quint64 bits : varying)
         varyingBits |= bits;
     std::unique_ptr<OrderKey[]> buffer = std::make_unique_for_overwrite<OrderKey[]>(count);
-    std::vector<std::array<std::size_t, 256>> starts(runs);
-    for (int shift = 0; shift < 64 && (varyingBits >> shift) != 0; shift += 8) {
-        if (((varyingBits >> shift) & 0xFF) == 0)
+    // Digits of 11 bits for a long list: two passes cover the numbers of a million names, where
+    // bytes take three. For a short list the larger table costs more than the pass it saves.
+    const int digitBits = count >= longForWideDigits ? 11 : 8;
+    const quint64 digitMask = (quint64(1) << digitBits) - 1;
+    std::vector<std::vector<std::size_t>> starts(runs, std::vector<std::size_t>(std::size_t(digitMask) + 1));
+    for (int shift = 0; shift < 64 && (varyingBits >> shift) != 0; shift += digitBits) {
+        if (((varyingBits >> shift) & digitMask) == 0)
             continue;
-        const auto bucket = [shift](const OrderKey &key) { return std::size_t((key.number >> shift) & 0xFF); };
+        const auto bucket
+            = [shift, digitMask](const OrderKey &key) { return std::size_t((key.number >> shift) & digitMask); };
         inRuns(count, runs, [&](std::size_t run, std::size_t from, std::size_t to) {
-            starts[run].fill(0);
+            std::fill(starts[run].begin(), starts[run].end(), 0);
             for (std::size_t i = from; i < to; ++i)
                 ++starts[run][bucket(keys[i])];
         });
         std::size_t next = 0;
-        for (std::size_t b = 0; b < 256; ++b) {
-            for (std::array<std::size_t, 256> &runStarts : starts)
+        for (std::size_t b = 0; b <= digitMask; ++b) {
+            for (std::vector<std::size_t> &runStarts : starts)
                 next += std::exchange(runStarts[b], next);
         }
         inRuns(count, runs, [&](std::size_t run, std::size_t from, std::size_t to) {
