@@ -37,27 +37,25 @@ bool isContinuationByte(char c)
 // Bytes checked on one thread at least: for fewer, starting threads costs about what they save.
 constexpr std::size_t utf8BytesForAThread = std::size_t(8) << 20;
 
-// A long text is checked by several threads at once, each run beginning at the first byte of a
-// character: a character then lies in one run only, and a broken one fails the run it is in.
+// A long text is checked by several threads at once, each run moved to begin at the first byte
+// of a character (its neighbour moves its end alike): a character then lies in one run only, and a
+// broken one fails the run it is in.
 bool isValidUtf8(std::string_view bytes)
 {
-    const std::size_t runs = runsFor(bytes.size(), utf8BytesForAThread);
-    if (runs == 1)
-        return simdjson::validate_utf8(bytes.data(), bytes.size());
-    std::vector<std::size_t> starts(runs + 1, bytes.size());
-    starts[0] = 0;
-    for (std::size_t run = 1; run < runs; ++run) {
-        std::size_t at = bytes.size() * run / runs;
-        for (int back = 0; back < 3 && isContinuationByte(bytes[at]); ++back)
+    constexpr std::size_t noCharacter = std::string_view::npos;
+    const auto characterAt = [bytes](std::size_t at) {
+        for (int back = 0; back < 3 && at < bytes.size() && isContinuationByte(bytes[at]); ++back)
             --at;
         // Four continuation bytes in a row are never UTF-8.
-        if (isContinuationByte(bytes[at]))
-            return false;
-        starts[run] = at;
-    }
+        return at < bytes.size() && isContinuationByte(bytes[at]) ? noCharacter : at;
+    };
+    const std::size_t runs = runsFor(bytes.size(), utf8BytesForAThread);
     std::vector<char> valid(runs, 0); // a char each: threads write their own at once
-    inRuns(runs, runs, [&](std::size_t run, std::size_t, std::size_t) {
-        valid[run] = simdjson::validate_utf8(bytes.data() + starts[run], starts[run + 1] - starts[run]);
+    inRuns(bytes.size(), runs, [&](std::size_t run, std::size_t from, std::size_t to) {
+        from = from == 0 ? 0 : characterAt(from);
+        to = characterAt(to);
+        valid[run]
+            = from != noCharacter && to != noCharacter && simdjson::validate_utf8(bytes.data() + from, to - from);
     });
     return std::all_of(valid.begin(), valid.end(), [](char runValid) { return runValid != 0; });
 }
