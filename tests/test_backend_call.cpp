@@ -102,6 +102,25 @@ const BackendEndpoint prefixed{"POST", 200, u"Erro ao obter: "_s, u"Erro desconh
 // The least length of a body the tests' readers ahead take.
 constexpr qint64 aheadTakesMoreThan = qint64(8) * 1024 * 1024;
 
+// A call with a reader ahead is received over a connection of its own, on the calling thread;
+// one without, through Qt's network thread. Tables of what goes over the wire run through both.
+std::shared_ptr<ArrivingBody> aheadIf(bool readAhead)
+{
+    if (!readAhead)
+        return {};
+    return std::make_shared<ArrivingBody>(aheadTakesMoreThan, [](std::string_view, const ArrivingText &) {});
+}
+
+// Within limits that any of the tests' bodies fits.
+const AnswerLimit generousLimit{200, 64 * 1024 * 1024, 64 * 1024 * 1024};
+
+template<typename AddRows>
+void forEachReceiving(AddRows addRows)
+{
+    for (const bool readAhead : {false, true})
+        addRows(readAhead, readAhead ? ", own connection" : ", Qt's network thread");
+}
+
 class TestBackendCall : public QObject {
     Q_OBJECT
 
@@ -627,26 +646,33 @@ private slots:
 
     void requestOnTheWire_data()
     {
+        QTest::addColumn<bool>("readAhead");
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<std::optional<QString>>("token");
         QTest::addColumn<QString>("authorization"); // null: no Authorization header
 
-        QTest::newRow("PUT without token") << "PUT"_ba << u"/Login"_s << "{\"email\":\"a\",\"password\":\"\"}"_ba
-                                           << std::optional<QString>() << QString();
-        QTest::newRow("POST with token") << "POST"_ba << u"/Location/list"_s
-                                         << "{\"locationIds\":[],\"includeParkingSpaces\":true}"_ba
-                                         << std::optional(u"eyJ.abc-_~+/="_s) << u"Bearer eyJ.abc-_~+/="_s;
-        QTest::newRow("PATCH with query") << "PATCH"_ba << u"/ParkingSpace?id=a%26b%3Dc"_s << "{\"floor\":1}"_ba
-                                          << std::optional(u"t"_s) << u"Bearer t"_s;
-        QTest::newRow("token with inner spaces")
-            << "POST"_ba << u"/Location/list"_s << "{}"_ba << std::optional(u"a  b"_s) << u"Bearer a  b"_s;
-        QTest::newRow("non-ascii body") << "PUT"_ba << u"/Login"_s << "{\"email\":\"jo\xC3\xA3o\"}"_ba
-                                        << std::optional<QString>() << QString();
+        forEachReceiving([](bool readAhead, const char *receiving) {
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow(qPrintable(QString::fromLatin1(name) + QLatin1String(receiving))) << readAhead;
+            };
+            row("PUT without token") << "PUT"_ba << u"/Login"_s << "{\"email\":\"a\",\"password\":\"\"}"_ba
+                                     << std::optional<QString>() << QString();
+            row("POST with token") << "POST"_ba << u"/Location/list"_s
+                                   << "{\"locationIds\":[],\"includeParkingSpaces\":true}"_ba
+                                   << std::optional(u"eyJ.abc-_~+/="_s) << u"Bearer eyJ.abc-_~+/="_s;
+            row("PATCH with query") << "PATCH"_ba << u"/ParkingSpace?id=a%26b%3Dc"_s << "{\"floor\":1}"_ba
+                                    << std::optional(u"t"_s) << u"Bearer t"_s;
+            row("token with inner spaces")
+                << "POST"_ba << u"/Location/list"_s << "{}"_ba << std::optional(u"a  b"_s) << u"Bearer a  b"_s;
+            row("non-ascii body") << "PUT"_ba << u"/Login"_s << "{\"email\":\"jo\xC3\xA3o\"}"_ba
+                                  << std::optional<QString>() << QString();
+        });
     }
     void requestOnTheWire()
     {
+        QFETCH(bool, readAhead);
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
@@ -654,7 +680,8 @@ private slots:
         QFETCH(QString, authorization);
 
         _backend->enqueue({200, "application/json", "{}"});
-        const auto outcome = waitForTask(sendRequest(method, backendUrl(path), body, token));
+        const auto outcome
+            = waitForTask(sendRequest(method, backendUrl(path), body, token, generousLimit, aheadIf(readAhead)));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
 
         const auto requests = _backend->requests();
@@ -933,37 +960,47 @@ private slots:
         QVERIFY(_backend->requests().empty());
     }
 
+    void refusedConnectionIsTransportFailure_data()
+    {
+        QTest::addColumn<bool>("readAhead");
+        forEachReceiving([](bool readAhead, const char *receiving) { QTest::newRow(receiving + 2) << readAhead; });
+    }
     void refusedConnectionIsTransportFailure()
     {
+        QFETCH(bool, readAhead);
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
 
         const QUrl url(u"https://127.0.0.1:%1/Login"_s.arg(port));
-        const auto outcome = waitForTask(wrapCommunicationFailures(callEndpoint(loginLike, url, "{}", std::nullopt)));
+        const auto outcome = waitForTask(
+            wrapCommunicationFailures(callEndpoint(loginLike, url, "{}", std::nullopt, aheadIf(readAhead))));
         QVERIFY(outcome.finished);
         QCOMPARE(kindOf(outcome.failure), u"app"_s);
         QVERIFY2(outcome.failureText().startsWith(u"Exception: Erro na comunicação com a API: "_s),
                  qPrintable(outcome.failureText()));
         QVERIFY2(outcome.failureText().contains(u"refused"_s, Qt::CaseInsensitive), qPrintable(outcome.failureText()));
 
-        const auto bare = waitForTask(sendRequest("PUT", url, "{}", std::nullopt));
+        const auto bare = waitForTask(sendRequest("PUT", url, "{}", std::nullopt, generousLimit, aheadIf(readAhead)));
         QCOMPARE(kindOf(bare.failure), u"transport"_s);
     }
 
+    void untrustedCertificateIsTransportFailure_data() { refusedConnectionIsTransportFailure_data(); }
     void untrustedCertificateIsTransportFailure()
     {
+        QFETCH(bool, readAhead);
         backend_sim::ScriptedBackend untrusted(TestTls::instance().untrustedServer());
         untrusted.enqueue({200, "application/json", "{}"});
         const QUrl url = joinUrl(QString::fromStdString(untrusted.baseUrl()), u"/Location/list"_s);
 
-        const auto bare = waitForTask(sendRequest("POST", url, "{}", u"segredo"_s));
+        const auto bare = waitForTask(sendRequest("POST", url, "{}", u"segredo"_s, generousLimit, aheadIf(readAhead)));
         QVERIFY(bare.finished);
         QCOMPARE(kindOf(bare.failure), u"transport"_s);
         QVERIFY2(bare.failureText().contains(u"SSL"_s), qPrintable(bare.failureText()));
 
-        const auto wrapped = waitForTask(wrapCommunicationFailures(callEndpoint(prefixed, url, "{}", u"segredo"_s)));
+        const auto wrapped = waitForTask(
+            wrapCommunicationFailures(callEndpoint(prefixed, url, "{}", u"segredo"_s, aheadIf(readAhead))));
         QVERIFY(wrapped.failureText().startsWith(u"Exception: Erro na comunicação com a API: "_s));
         QVERIFY(!wrapped.failureText().contains(u"segredo"_s));
         QVERIFY(untrusted.requests().empty());
@@ -972,45 +1009,68 @@ private slots:
     // Raw answers: whatever bytes come back, the call ends with an answer or a transport failure.
     void rawAnswers_data()
     {
+        QTest::addColumn<bool>("readAhead");
         QTest::addColumn<QByteArray>("response");
         QTest::addColumn<int>("status"); // 0: a transport failure; -1: either, as long as the call ends
         QTest::addColumn<QByteArray>("body");
 
         const QByteArray error = "{\"error\":\"Token expirado\"}"_ba;
-        QTest::newRow("401 Basic challenge keeps its body")
-            << httpAnswer("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic realm=\"api\"\r\n", error) << 401
-            << error;
-        QTest::newRow("401 Digest challenge keeps its body")
-            << httpAnswer("HTTP/1.1 401 Unauthorized",
-                          "WWW-Authenticate: Digest realm=\"api\", nonce=\"abc\", qop=\"auth\"\r\n", error)
-            << 401 << error;
-        QTest::newRow("401 Bearer challenge keeps its body")
-            << httpAnswer("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Bearer error=\"invalid_token\"\r\n", error)
-            << 401 << error;
-        QTest::newRow("407 without a proxy")
-            << httpAnswer("HTTP/1.1 407 Proxy Authentication Required", "", error) << 407 << error;
-        QTest::newRow("unknown status") << httpAnswer("HTTP/1.1 599 Whatever", "", "{}") << 599 << "{}"_ba;
-        QTest::newRow("chunked")
-            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n{\"a\r\n4\r\n\":1}\r\n0\r\n\r\n"_ba << 200
-            << "{\"a\":1}"_ba;
-        QTest::newRow("body until close")
-            << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"a\":2}"_ba << 200 << "{\"a\":2}"_ba;
-        QTest::newRow("body cut short") << "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"a\":"_ba << 0
-                                        << QByteArray();
-        QTest::newRow("headers cut short") << "HTTP/1.1 200 OK\r\nContent-Le"_ba << 0 << QByteArray();
-        QTest::newRow("broken chunk") << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n"_ba
-                                      << -1 << QByteArray();
-        QTest::newRow("closed without a word") << QByteArray() << 0 << QByteArray();
+        forEachReceiving([&error](bool readAhead, const char *receiving) {
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow(qPrintable(QString::fromLatin1(name) + QLatin1String(receiving))) << readAhead;
+            };
+            row("401 Basic challenge keeps its body")
+                << httpAnswer("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic realm=\"api\"\r\n", error) << 401
+                << error;
+            row("401 Digest challenge keeps its body")
+                << httpAnswer("HTTP/1.1 401 Unauthorized",
+                              "WWW-Authenticate: Digest realm=\"api\", nonce=\"abc\", qop=\"auth\"\r\n", error)
+                << 401 << error;
+            row("401 Bearer challenge keeps its body") << httpAnswer(
+                "HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Bearer error=\"invalid_token\"\r\n", error)
+                                                       << 401 << error;
+            row("407 without a proxy") << httpAnswer("HTTP/1.1 407 Proxy Authentication Required", "", error) << 407
+                                       << error;
+            row("unknown status") << httpAnswer("HTTP/1.1 599 Whatever", "", "{}") << 599 << "{}"_ba;
+            row("chunked")
+                << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n{\"a\r\n4\r\n\":1}\r\n0\r\n\r\n"_ba << 200
+                << "{\"a\":1}"_ba;
+            row("body until close") << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"a\":2}"_ba << 200
+                                    << "{\"a\":2}"_ba;
+            row("body cut short") << "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"a\":"_ba << 0 << QByteArray();
+            row("headers cut short") << "HTTP/1.1 200 OK\r\nContent-Le"_ba << 0 << QByteArray();
+            row("broken chunk") << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n"_ba
+                                << (readAhead ? 0 : -1) << QByteArray();
+            row("closed without a word") << QByteArray() << 0 << QByteArray();
+        });
+        // What Qt's network thread takes as it comes, the own connection holds to HTTP/1.1.
+        const auto ownRow = [](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QString::fromLatin1(name) + u", own connection"_s)) << true;
+        };
+        ownRow("100 Continue before the answer")
+            << "HTTP/1.1 100 Continue\r\n\r\n"_ba + httpAnswer("HTTP/1.1 200 OK", "", "{}") << 200 << "{}"_ba;
+        ownRow("lines ended by LF alone") << "HTTP/1.1 200 OK\nContent-Length: 2\n\n{}"_ba << 200 << "{}"_ba;
+        ownRow("chunks with extensions and trailers")
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;x=1\r\n{}\r\n0\r\nX-T: 1\r\n\r\n"_ba << 200
+            << "{}"_ba;
+        ownRow("not HTTP") << "SSH-2.0-OpenSSH_9.2\r\n\r\n"_ba << 0 << QByteArray();
+        ownRow("two lengths that differ")
+            << "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}"_ba << 0 << QByteArray();
+        ownRow("a head without end") << "HTTP/1.1 200 OK\r\n"_ba + QByteArray("X-A: b\r\n").repeated(10000) << 0
+                                     << QByteArray();
+        ownRow("body beyond its length is not read")
+            << "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}garbage"_ba << 200 << "{}"_ba;
     }
     void rawAnswers()
     {
+        QFETCH(bool, readAhead);
         QFETCH(QByteArray, response);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
 
         FaultServer server(FaultServer::Transport::Plain, response);
-        const auto outcome
-            = waitForTask(sendRequest("POST", joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s));
+        const auto outcome = waitForTask(sendRequest("POST", joinUrl(server.baseUrl(), u"/Location/list"_s), "{}",
+                                                     u"t"_s, generousLimit, aheadIf(readAhead)));
         QVERIFY(outcome.finished);
         if (status == -1) {
             QVERIFY(kindOf(outcome.failure) == u"transport"_s || kindOf(outcome.failure) == u"none"_s);

@@ -146,14 +146,21 @@ class TestFrontServer : public QObject {
         QVERIFY2(saved.succeeded(), qPrintable(saved.failureText()));
     }
 
-    // Every request the front server logged went over HTTP/2 and, where its answer was JSON,
-    // compressed.
-    static void requireHttp2(const FrontServer &front, int requests, bool compressed)
+    // Requests go over HTTP/2, but for the location list's, which the client receives over a
+    // connection of its own, in HTTP/1.1.
+    static QString protocolOf(const FrontServer::LoggedRequest &request)
+    {
+        return request.target == u"/Location/list" ? u"HTTP/1.1"_s : u"HTTP/2.0"_s;
+    }
+
+    // Every request the front server logged went over its protocol and, where its answer was
+    // JSON, compressed.
+    static void requireProtocols(const FrontServer &front, int requests, bool compressed)
     {
         // nginx logs a request once its answer has gone, which may be just after the client has it.
         QTRY_COMPARE(front.loggedRequests().size(), requests);
         for (const FrontServer::LoggedRequest &request : front.loggedRequests()) {
-            QCOMPARE(request.protocol, u"HTTP/2.0"_s);
+            QCOMPARE(request.protocol, protocolOf(request));
             if (compressed)
                 QVERIFY2(request.gzipRatio > 0, qPrintable(request.target));
         }
@@ -181,7 +188,7 @@ private slots:
         const auto token = waitForTask(_storage->getToken());
         QCOMPARE(token.value, std::optional(std::optional(QString::fromStdString(backend.token()))));
 
-        requireHttp2(front, 1, true);
+        requireProtocols(front, 1, true);
         QCOMPARE(front.loggedRequests()[0].method, u"PUT"_s);
         QCOMPARE(front.loggedRequests()[0].target, u"/Login"_s);
     }
@@ -224,7 +231,7 @@ private slots:
             spaces += location.parkingSpaces.size();
         QCOMPARE(spaceCount(*list.value), spaces);
 
-        requireHttp2(front, 1, true);
+        requireProtocols(front, 1, true);
         QVERIFY2(front.loggedRequests()[0].gzipRatio > leastRatio,
                  qPrintable(QString::number(front.loggedRequests()[0].gzipRatio)));
     }
@@ -262,7 +269,7 @@ private slots:
         QTRY_COMPARE(front.loggedRequests().size(), 3);
         const QList<FrontServer::LoggedRequest> logged = front.loggedRequests();
         for (const FrontServer::LoggedRequest &request : logged)
-            QCOMPARE(request.protocol, u"HTTP/2.0"_s);
+            QCOMPARE(request.protocol, protocolOf(request));
         QCOMPARE(logged[2].method, u"PATCH"_s);
         QCOMPARE(logged[2].status, 201);
         QVERIFY(logged[0].gzipRatio > 0);
@@ -272,6 +279,7 @@ private slots:
     // break off behind it, as the user reads them.
     void failuresThroughTheFrontServer_data()
     {
+        QTest::addColumn<bool>("login"); // the call: the login, else the location list
         QTest::addColumn<std::function<Upstream()>>("upstream");
         QTest::addColumn<QString>("proxyDirectives");
         QTest::addColumn<QString>("expected"); // the whole text, or its start where it ends in "..."
@@ -292,32 +300,43 @@ private slots:
         const QString notJson = u"Resposta não é JSON válido: ..."_s;
 
         QTest::newRow("refusal with an error member")
+            << false
             << scripted({.status = 409,
                          .contentType = "application/json; charset=utf-8",
                          .body = R"({"error":"Sem acesso"})"})
             << QString() << wrapping + u"Exception: Erro ao obter localizações da API: Sem acesso"_s;
         QTest::newRow("503 page of HTML")
+            << false
             << scripted({.status = 503,
                          .contentType = "text/html",
                          .body = "<html><body><h1>503 Service Temporarily Unavailable</h1></body></html>"})
             << QString() << wrapping + u"HTTP 503 Service Unavailable: "_s + notJson;
         // nginx answers its own 502 page when the backend closes without answering.
         QTest::newRow("backend drops the connection")
-            << faulty({}) << QString() << wrapping + u"HTTP 502 Bad Gateway: "_s + notJson;
-        // Once its headers have gone out, nginx resets the HTTP/2 stream of an answer whose
-        // backend stopped inside the body.
-        QTest::newRow("backend stops inside the body")
-            << faulty("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n[{\"id\":"_ba)
-            << QString() << wrapping + u"A resposta do servidor foi interrompida antes do fim"_s;
+            << false << faulty({}) << QString() << wrapping + u"HTTP 502 Bad Gateway: "_s + notJson;
+        // Once its headers have gone out, nginx ends an answer whose backend stopped inside the
+        // body: over HTTP/1.1 it closes the connection inside the chunks, over HTTP/2 it resets
+        // the stream.
+        const QByteArray stopsInside
+            = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n[{\"id\":"_ba;
+        const QString interrupted = wrapping + u"A resposta do servidor foi interrompida antes do fim"_s;
+        QTest::newRow("backend stops inside the body") << false << faulty(stopsInside) << QString() << interrupted;
+        QTest::newRow("backend stops inside the body, login over HTTP/2")
+            << true << faulty(stopsInside) << QString() << interrupted;
         // A body shorter than the length announced, ended as if whole: nginx forwards a body that
-        // its close ends, under a length set by hand.
-        QTest::newRow("HTTP/2 body shorter than announced")
-            << faulty("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n[]"_ba)
-            << u"gzip off; add_header Content-Length 1000 always;"_s
+        // its close ends, under a length set by hand. Over HTTP/1.1 it sends that length beside
+        // its chunks, which cannot both be right.
+        const QByteArray endsAtClose = "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n[]"_ba;
+        const QString lengthByHand = u"gzip off; add_header Content-Length 1000 always;"_s;
+        QTest::newRow("length beside chunks") << false << faulty(endsAtClose) << lengthByHand
+                                              << wrapping + u"A resposta do servidor anuncia um tamanho inválido"_s;
+        QTest::newRow("HTTP/2 body shorter than announced, login")
+            << true << faulty(endsAtClose) << lengthByHand
             << wrapping + u"A resposta do servidor terminou com 2 de 1000 bytes anunciados"_s;
     }
     void failuresThroughTheFrontServer()
     {
+        QFETCH(bool, login);
         QFETCH(std::function<Upstream()>, upstream);
         QFETCH(QString, proxyDirectives);
         QFETCH(QString, expected);
@@ -325,14 +344,23 @@ private slots:
         FrontServer front(backend.baseUrl(), proxyDirectives);
         storeToken(u"tok-123"_s);
 
-        const auto list = waitForTask(ReservaRepository(front.baseUrl(), _storage).getLocations());
-        QVERIFY(list.finished && list.failure);
-        const QString failure = list.failureText();
+        QString failure;
+        if (login) {
+            const auto call = waitForTask(AuthRepository(front.baseUrl() + u'/', _storage)
+                                              .login(QString::fromLatin1(DemoBackend::demoEmail),
+                                                     QString::fromLatin1(DemoBackend::demoPassword)));
+            QVERIFY(call.finished && call.failure);
+            failure = call.failureText();
+        } else {
+            const auto call = waitForTask(ReservaRepository(front.baseUrl(), _storage).getLocations());
+            QVERIFY(call.finished && call.failure);
+            failure = call.failureText();
+        }
         if (expected.endsWith(u"..."_s))
             QVERIFY2(failure.startsWith(expected.chopped(3)), qPrintable(failure));
         else
             QCOMPARE(failure, expected);
-        requireHttp2(front, 1, false);
+        requireProtocols(front, 1, false);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app.h"
 #include "pages/login.h"
 #include "repositories/auth_repository.h"
+#include "repositories/gerenciamentoDeReservasRepository.h"
 #include "repositories/system_proxy.h"
 #include "services/storage_service.h"
 #include "widgets/app_frame.h"
@@ -19,6 +20,7 @@
 #include "support/task_wait.h"
 #include "support/test_tls.h"
 #include "support/ui_client.h"
+#include "support/wire_json.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -162,6 +164,25 @@ private slots:
         const std::optional<QByteArray> sent
             = at < 0 ? std::nullopt : std::optional(last.mid(at + 23, last.indexOf("\r\n", at + 2) - at - 23));
         QCOMPARE(sent, authorization);
+    }
+
+    // The location list, which the client otherwise receives over a connection of its own, goes
+    // through the proxy the system names like every other call.
+    void locationListThroughTheProxy()
+    {
+        ScriptedBackend backend(TestTls::instance().trustedServer());
+        backend.enqueue({200, "application/json", wire_json::locationList({{}})});
+        ConnectProxy proxy(portOf(backend));
+        const ProxySetting setting("http://127.0.0.1:" + QByteArray::number(proxy.port()));
+        auto storage = std::make_shared<StorageService>(std::make_shared<MemoryStore>());
+        QVERIFY(waitForTask(storage->saveToken(u"tk"_s)).succeeded());
+
+        const auto outcome = waitForTask(ReservaRepository(nameUrl(backend), storage).getLocations());
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+        QCOMPARE(outcome.value->size(), std::size_t(1));
+        QCOMPARE(backend.requests().size(), size_t(1));
+        QCOMPARE(proxy.requestHeads().size(), 1);
+        QVERIFY(proxy.requestHeads().front().startsWith("CONNECT " + backendHost.toUtf8() + ':'));
     }
 
     // A proxy lookup that takes seconds (a PAC script slow to arrive, WPAD) holds back the call,

@@ -4,6 +4,7 @@
 #include "common/off_thread.h"
 #include "repositories/answer_reader.h"
 #include "repositories/body_decoder.h"
+#include "repositories/direct_reply.h"
 #include "repositories/http_status.h"
 #include "repositories/json_answer.h"
 #include "repositories/network_thread.h"
@@ -175,10 +176,14 @@ QCoro::Task<BackendAnswer> exchange(QByteArray method, QUrl url, QByteArray json
     QNetworkAccessManager manager;
     QCoro::Task<QList<QNetworkProxy>> lookingUp = lookUpProxies(url);
     QList<QNetworkProxy> proxies = co_await std::move(lookingUp);
+    // A body read while it arrives is received on this thread, over a connection of its own, when
+    // no proxy is in the way: see DirectReply.
+    const bool direct = ahead && goesWithoutProxy(proxies, url);
     useProxies(manager, std::move(proxies));
     QObject::connect(&manager, &QNetworkAccessManager::proxyAuthenticationRequired,
                      [&proxyAskedForCredentials] { proxyAskedForCredentials = true; });
-    const std::unique_ptr<QNetworkReply> reply(send(manager, request, method, jsonBody));
+    const std::unique_ptr<QNetworkReply> reply(direct ? new DirectReply(request, method, jsonBody)
+                                                      : send(manager, request, method, jsonBody));
     AnswerReader reader(*reply, limit, qsizetype(simdjson::SIMDJSON_PADDING), std::move(ahead));
     AnswerReader::Whole whole = reader.whole();
     co_await whole;

@@ -80,7 +80,9 @@ QCoro::Task<QString> requireToken(TokenSource &tokens);
 // reports the status alone, so a body cut short there comes back as it arrived: it fails on the
 // error path. A success answer whose body is not read (AnswerLimit) comes back at its headers,
 // with an empty body. With `ahead`, a success body of announced length may be read while it arrives
-// (AnswerReader); the answer is the same.
+// (AnswerReader); the answer is the same. Such a call, when no proxy is in the way, is received on
+// the calling thread over a connection of its own (DirectReply), which holds a body under any
+// status to its announced length or chunks.
 QCoro::Task<BackendAnswer> sendRequest(QByteArray method, QUrl url, QByteArray jsonBody,
                                        std::optional<QString> bearerToken,
                                        AnswerLimit limit = {200, maxErrorAnswerBytes, maxErrorAnswerBytes},

@@ -69,6 +69,20 @@ void useProxies(QNetworkAccessManager &manager, QList<QNetworkProxy> proxies)
     manager.setProxyFactory(new LookedUpProxies(std::move(proxies)));
 }
 
+bool goesWithoutProxy(const QList<QNetworkProxy> &proxies, const QUrl &url)
+{
+    for (const QNetworkProxy &proxy : proxies) {
+        if (proxy.type() == QNetworkProxy::NoProxy)
+            return true;
+        // Qt's choice: a proxy that tunnels, or for plain HTTP one that fetches on the client's behalf.
+        const bool fetches
+            = proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy;
+        if (proxy.isTransparentProxy() || (url.scheme() == u"http" && fetches))
+            return false;
+    }
+    return false;
+}
+
 void keepProxiesFor(QNetworkAccessManager &manager, const QUrl &url, QList<QNetworkProxy> proxies)
 {
     auto *ahead = dynamic_cast<ProxiesLookedUpAhead *>(manager.proxyFactory());

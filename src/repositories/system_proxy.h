@@ -24,6 +24,10 @@ QCoro::Task<QList<QNetworkProxy>> lookUpProxies(QUrl url);
 // of its own, and asks the system nothing more.
 void useProxies(QNetworkAccessManager &manager, QList<QNetworkProxy> proxies);
 
+// Whether Qt would send a request to url straight to its server with these proxies: the first of
+// them that it could use for such a request is no proxy at all.
+bool goesWithoutProxy(const QList<QNetworkProxy> &proxies, const QUrl &url);
+
 // For a manager that many requests share: its requests to url go through these proxies, looked up
 // beforehand, until others are kept for it. A request to an address with none kept (a redirect's
 // target) is looked up as Qt would, where it is sent.
