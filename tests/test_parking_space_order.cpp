@@ -273,8 +273,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("names");
         QRandomGenerator random(7);
-        QStringList numbered, textOnly, sameNumber, aroundVaga, shortAndOdd, longAroundVaga;
+        QStringList numbered, textOnly, sameNumber, aroundVaga, shortAndOdd, longAroundVaga, longSameNumber;
         for (int i = 0; i < manyThreadsLong; ++i) {
+            // Runs of one number longer than a thread's share, which they straddle.
+            longSameNumber << u"Piso %1 vaga %2"_s.arg(random.bounded(3)).arg(random.bounded(100000));
             // Three in four with a number, so that those too are ordered by several threads.
             const int form = random.bounded(8);
             longAroundVaga << (form == 0   ? u"Aberta "_s + QString(QChar(u'a' + random.bounded(26)))
@@ -304,6 +306,7 @@ private slots:
         QTest::newRow("numbered names between texts") << aroundVaga;
         QTest::newRow("short and odd texts") << shortAndOdd;
         QTest::newRow("long enough for several threads") << longAroundVaga;
+        QTest::newRow("long runs of one number for several threads") << longSameNumber;
     }
 
     void consistentNamesAgreeWithAStableSort()

@@ -234,14 +234,21 @@ void sortByNumberThenText(std::unique_ptr<OrderKey[]> &keys, std::size_t count, 
         });
         keys.swap(buffer);
     }
-    for (std::size_t i = 0; i < count;) {
-        std::size_t j = i + 1;
-        while (j < count && keys[j].number == keys[i].number)
-            ++j;
-        if (j - i > 1)
-            sortRange(keys.get() + i, keys.get() + j, textBefore);
-        i = j;
-    }
+    // Each run sorts the groups of equal numbers that begin in it, to their ends; a group that
+    // begins before the run is its earlier neighbour's.
+    inRuns(count, runs, [&keys, count](std::size_t, std::size_t from, std::size_t to) {
+        std::size_t i = from;
+        while (i > 0 && i < to && keys[i].number == keys[i - 1].number)
+            ++i;
+        while (i < to) {
+            std::size_t j = i + 1;
+            while (j < count && keys[j].number == keys[i].number)
+                ++j;
+            if (j - i > 1)
+                sortRange(keys.get() + i, keys.get() + j, textBefore);
+            i = j;
+        }
+    });
 }
 
 } // namespace
