@@ -126,17 +126,19 @@ void DirectReply::_send()
     _socket->write(head + std::exchange(_requestBody, {}));
 }
 
+// The socket signals every 4 KiB it decrypts; one read at the event loop's next turn takes all
+// that has been decrypted by then, and tells the reader once.
 void DirectReply::_receiveSoon()
 {
-    if (_resumeQueued)
+    if (_readQueued)
         return;
-    _resumeQueued = true;
+    _readQueued = true;
     QMetaObject::invokeMethod(this, &DirectReply::_receive, Qt::QueuedConnection);
 }
 
 void DirectReply::_receive()
 {
-    _resumeQueued = false;
+    _readQueued = false;
     if (_reading == Reading::Head)
         _readHead();
     if (_reading == Reading::Body) {
@@ -213,14 +215,13 @@ void DirectReply::_onHeadRead(QByteArrayView bodyBytes)
 void DirectReply::_readIntoDownloadBuffer()
 {
     qint64 read = 0;
-    while (_downloaded < _framing.length) {
-        const qint64 got = _socket->read(_downloadBuffer.data() + _downloaded, _framing.length - _downloaded);
+    while (_bodyBytes < _framing.length) {
+        const qint64 got = _socket->read(_downloadBuffer.data() + _bodyBytes, _framing.length - _bodyBytes);
         if (got <= 0)
             break;
-        _downloaded += got;
+        _bodyBytes += got;
         read += got;
     }
-    _bodyBytes = _downloaded;
     if (read > 0)
         emit readyRead();
     if (_reading == Reading::Body && _bodyIsWhole())
@@ -248,12 +249,10 @@ void DirectReply::_takeBody(QByteArrayView bytes)
     switch (_framing.kind) {
     case Http1Framing::Kind::Length: {
         const QByteArrayView taken = bytes.first(std::min<qint64>(bytes.size(), _framing.length - _bodyBytes));
-        if (_downloadBuffer) {
-            std::memcpy(_downloadBuffer.data() + _downloaded, taken.data(), std::size_t(taken.size()));
-            _downloaded += taken.size();
-        } else {
+        if (_downloadBuffer)
+            std::memcpy(_downloadBuffer.data() + _bodyBytes, taken.data(), std::size_t(taken.size()));
+        else
             _pending.append(taken);
-        }
         _bodyBytes += taken.size();
         break;
     }
@@ -362,7 +361,7 @@ void DirectReply::abort()
 
 qint64 DirectReply::_buffered() const
 {
-    return _downloadBuffer ? _downloaded - _readFromDownload : _pending.size() - _pendingRead;
+    return _downloadBuffer ? _bodyBytes - _readFromDownload : _pending.size() - _pendingRead;
 }
 
 qint64 DirectReply::bytesAvailable() const

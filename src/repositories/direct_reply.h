@@ -3,10 +3,8 @@
 #include "repositories/http1_answer.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QNetworkReply>
 #include <QSharedPointer>
-#include <QSslError>
 
 #include <memory>
 
@@ -67,20 +65,18 @@ private:
     QByteArray _method;
     QByteArray _requestBody;
     std::unique_ptr<QTcpSocket> _socket;
-    QList<QSslError> _sslErrors;
     Reading _reading = Reading::Head;
     Http1HeadReader _headReader;
     Http1Framing _framing;
     ChunkedBody _chunks;
     bool _chunksEnded = false;
     bool _closed = false; // by the server; what the socket holds may still be read
-    bool _resumeQueued = false;
+    bool _readQueued = false;
     // A body of announced length received into one buffer (the download buffer), or any other
     // received into `_pending` until read.
     QSharedPointer<char> _downloadBuffer;
-    qint64 _downloaded = 0;
     qint64 _readFromDownload = 0;
     QByteArray _pending;
     qsizetype _pendingRead = 0;
-    qint64 _bodyBytes = 0; // of the body, as framed, received so far
+    qint64 _bodyBytes = 0; // of the body, as framed, received so far (in the download buffer, if any)
 };
