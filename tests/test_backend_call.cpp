@@ -114,11 +114,20 @@ std::shared_ptr<ArrivingBody> aheadIf(bool readAhead)
 // Within limits that any of the tests' bodies fits.
 const AnswerLimit generousLimit{200, 64 * 1024 * 1024, 64 * 1024 * 1024};
 
+// A row of a table with the column "readAhead" first, named for the way it is received.
+QTestData &receivingRow(bool readAhead, const char *name)
+{
+    const QString receiving = readAhead ? u"own connection"_s : u"Qt's network thread"_s;
+    const QString tag = *name ? QString::fromLatin1(name) + u", "_s + receiving : receiving;
+    return QTest::newRow(qPrintable(tag)) << readAhead;
+}
+
+// Calls addRows(row, readAhead) for each way of receiving; row(name) adds a row received that way.
 template<typename AddRows>
 void forEachReceiving(AddRows addRows)
 {
     for (const bool readAhead : {false, true})
-        addRows(readAhead, readAhead ? ", own connection" : ", Qt's network thread");
+        addRows([readAhead](const char *name) -> QTestData & { return receivingRow(readAhead, name); }, readAhead);
 }
 
 class TestBackendCall : public QObject {
@@ -653,10 +662,7 @@ private slots:
         QTest::addColumn<std::optional<QString>>("token");
         QTest::addColumn<QString>("authorization"); // null: no Authorization header
 
-        forEachReceiving([](bool readAhead, const char *receiving) {
-            const auto row = [&](const char *name) -> QTestData & {
-                return QTest::newRow(qPrintable(QString::fromLatin1(name) + QLatin1String(receiving))) << readAhead;
-            };
+        forEachReceiving([](const auto &row, bool) {
             row("PUT without token") << "PUT"_ba << u"/Login"_s << "{\"email\":\"a\",\"password\":\"\"}"_ba
                                      << std::optional<QString>() << QString();
             row("POST with token") << "POST"_ba << u"/Location/list"_s
@@ -963,7 +969,7 @@ private slots:
     void refusedConnectionIsTransportFailure_data()
     {
         QTest::addColumn<bool>("readAhead");
-        forEachReceiving([](bool readAhead, const char *receiving) { QTest::newRow(receiving + 2) << readAhead; });
+        forEachReceiving([](const auto &row, bool) { row(""); });
     }
     void refusedConnectionIsTransportFailure()
     {
@@ -1015,10 +1021,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
 
         const QByteArray error = "{\"error\":\"Token expirado\"}"_ba;
-        forEachReceiving([&error](bool readAhead, const char *receiving) {
-            const auto row = [&](const char *name) -> QTestData & {
-                return QTest::newRow(qPrintable(QString::fromLatin1(name) + QLatin1String(receiving))) << readAhead;
-            };
+        forEachReceiving([&error](const auto &row, bool readAhead) {
             row("401 Basic challenge keeps its body")
                 << httpAnswer("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic realm=\"api\"\r\n", error) << 401
                 << error;
@@ -1044,9 +1047,7 @@ private slots:
             row("closed without a word") << QByteArray() << 0 << QByteArray();
         });
         // What Qt's network thread takes as it comes, the own connection holds to HTTP/1.1.
-        const auto ownRow = [](const char *name) -> QTestData & {
-            return QTest::newRow(qPrintable(QString::fromLatin1(name) + u", own connection"_s)) << true;
-        };
+        const auto ownRow = [](const char *name) -> QTestData & { return receivingRow(true, name); };
         ownRow("100 Continue before the answer")
             << "HTTP/1.1 100 Continue\r\n\r\n"_ba + httpAnswer("HTTP/1.1 200 OK", "", "{}") << 200 << "{}"_ba;
         ownRow("lines ended by LF alone") << "HTTP/1.1 200 OK\nContent-Length: 2\n\n{}"_ba << 200 << "{}"_ba;
