@@ -1,8 +1,9 @@
 // The client behind the front server production puts before its backend: Debian's nginx with
 // TLS, HTTP/2 and gzip for JSON, proxying to a loopback backend. Every call behaves as it does
-// without it, over HTTP/2 and with JSON answers compressed; a list that compresses more than 40
-// times loads; and what the front server says of itself (its 502 and 503 pages, a backend that
-// dropped the connection) reaches the user with its status.
+// without it, over HTTP/2 (the location list over HTTP/1.1, on a connection of its own) and with
+// JSON answers compressed; a list that compresses more than 40 times loads; and what the front
+// server says of itself (its 502 and 503 pages, a backend that dropped the connection) reaches the
+// user with its status.
 
 #include "app.h"
 #include "pages/gerenciamentoDeReservas.h"
