@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/run_team.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -26,8 +28,9 @@ inline std::size_t runsFor(std::size_t count, std::size_t leastEach)
 }
 
 // Calls work(run, from, to) for each of `runs` consecutive, nearly equal runs [from, to) of
-// [0, count), all at once: the first on the calling thread, each other on a thread of its own.
-// Returns once every run has ended; a failure of a run is then rethrown, the first run's first.
+// [0, count), all at once: the first on the calling thread, the others on the process's team of
+// waiting threads, or on threads of their own while the team serves another caller. Returns once
+// every run has ended; a failure of a run is then rethrown, the first run's first.
 template<typename Work>
 void inRuns(std::size_t count, std::size_t runs, const Work &work)
 {
@@ -43,7 +46,9 @@ void inRuns(std::size_t count, std::size_t runs, const Work &work)
             failures[index] = std::current_exception();
         }
     };
-    {
+    using Run = decltype(run);
+    const auto runIndex = [](void *context, std::size_t index) { (*static_cast<const Run *>(context))(index); };
+    if (!RunTeam::shared().tryRun(runs, runIndex, const_cast<void *>(static_cast<const void *>(&run)))) {
         std::vector<std::jthread> helpers;
         helpers.reserve(runs - 1);
         for (std::size_t index = 1; index < runs; ++index) {
