@@ -37,8 +37,7 @@ std::vector<RunSeen> runsSeen(std::size_t count, std::size_t runs)
 
 // Each run once, the runs in order and without gaps over [0, count), nearly equal, the first on
 // the calling thread and each of the others on a thread of its own.
-void checkRuns(const std::vector<RunSeen> &seen, std::size_t count,
-               std::thread::id caller = std::this_thread::get_id())
+void checkRuns(const std::vector<RunSeen> &seen, std::size_t count, std::thread::id caller = std::this_thread::get_id())
 {
     std::size_t next = 0;
     std::vector<std::thread::id> threads;

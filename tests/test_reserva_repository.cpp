@@ -134,6 +134,45 @@ private slots:
         QCOMPARE(QString::fromStdString(requests[0].body), uR"({"locationIds":[],"includeParkingSpaces":true})"_s);
     }
 
+    // The work given for the read list runs off the UI thread on the list as read, and the caller
+    // gets the list as that work left it; what the work throws fails the call like any failure.
+    void workOnTheReadListBeforeItIsHandedBack_data()
+    {
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("the work reorders the list") << false;
+        QTest::newRow("the work fails") << true;
+    }
+    void workOnTheReadListBeforeItIsHandedBack()
+    {
+        QFETCH(bool, throws);
+        _backend->enqueue(
+            {200, jsonUtf8, wire_json::locationList({location("l-2", "Norte"), location("l-1", "Centro")})});
+        QThread *workThread = nullptr;
+        std::vector<QString> seen;
+        auto work = [&](std::vector<LocationModel> &locations) {
+            workThread = QThread::currentThread();
+            for (const LocationModel &each : locations)
+                seen.push_back(each.id());
+            if (throws)
+                throw AppException(u"a ordem falhou"_s);
+            std::swap(locations.front(), locations.back());
+        };
+
+        const auto outcome = waitForTask(repository().getLocations({}, work));
+
+        QVERIFY(workThread != nullptr);
+        QVERIFY(workThread != QThread::currentThread());
+        QCOMPARE(seen, (std::vector{u"l-2"_s, u"l-1"_s}));
+        if (throws) {
+            QVERIFY(!outcome.succeeded());
+            QCOMPARE(outcome.failureText(), u"Exception: Erro na comunicação com a API: Exception: a ordem falhou"_s);
+            return;
+        }
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+        QCOMPARE(outcome.value->front().id(), u"l-1"_s);
+        QCOMPARE(outcome.value->back().id(), u"l-2"_s);
+    }
+
     void getLocationsAnswers_data()
     {
         QTest::addColumn<int>("status");

@@ -64,7 +64,9 @@ RunTeam &RunTeam::shared()
 // the run when it tests under the lock, or is asleep when woken.
 void RunTeam::wake(Seat &seat)
 {
-    { const std::lock_guard guard(seat.lock); }
+    {
+        const std::lock_guard guard(seat.lock);
+    }
     seat.woken.notify_one();
 }
 

@@ -1,7 +1,6 @@
 #include "pages/gerenciamentoDeReservas.h"
 
 #include "common/app_exception.h"
-#include "common/off_thread.h"
 #include "models/parking_space_order.h"
 #include "pages/side_menu_entries.h"
 #include "services/backend_clients.h"
@@ -78,12 +77,11 @@ private:
     QColor _color;
 };
 
-// Sorts the spaces of every location of a fresh list; run off the UI thread.
-std::vector<LocationModel> sortedLocations(std::vector<LocationModel> locations)
+// Sorts the spaces of every location of a fresh list; run off the UI thread, where it was read.
+void sortLocations(std::vector<LocationModel> &locations)
 {
     for (LocationModel &location : locations)
         sortParkingSpaces(location.parkingSpaces());
-    return locations;
 }
 
 } // namespace
@@ -250,14 +248,8 @@ QCoro::Task<> GerenciamentoDeReserva::_loadVagas()
             if (self)
                 arrival = ++self->_answersArrived;
         };
-        QCoro::Task<std::vector<LocationModel>> call = repository.getLocations(std::move(onAnswer));
+        QCoro::Task<std::vector<LocationModel>> call = repository.getLocations(std::move(onAnswer), sortLocations);
         std::vector<LocationModel> fresh = co_await std::move(call);
-        if (!self)
-            co_return;
-
-        auto sorting = [fresh = std::move(fresh)]() mutable { return sortedLocations(std::move(fresh)); };
-        QCoro::Task<std::vector<LocationModel>> sorted = runOffThread(std::move(sorting));
-        fresh = co_await std::move(sorted);
         if (!self || !_estabelecimentoSelecionado)
             co_return;
         if (arrival < _shownAnswer) {

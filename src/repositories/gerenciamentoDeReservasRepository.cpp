@@ -46,7 +46,8 @@ QByteArray updateBody(const ParkingSpaceModel &space, int typeCode)
 }
 
 // Every awaited task and off-thread work is named first: see scripts/check-coroutines.
-QCoro::Task<std::vector<LocationModel>> fetchLocations(QUrl url, QString token, std::function<void()> onAnswer)
+QCoro::Task<std::vector<LocationModel>> fetchLocations(QUrl url, QString token, std::function<void()> onAnswer,
+                                                       ReservaRepository::ReadListWork whenRead)
 {
     auto ahead = std::make_shared<LocationListAhead>();
     QCoro::Task<BackendAnswer> sending
@@ -54,8 +55,11 @@ QCoro::Task<std::vector<LocationModel>> fetchLocations(QUrl url, QString token, 
     BackendAnswer answer = co_await std::move(sending);
     if (onAnswer)
         onAnswer();
-    auto read = [answer = std::move(answer), ahead = std::move(ahead)]() mutable {
-        return readLocationList(std::move(answer), ahead.get());
+    auto read = [answer = std::move(answer), ahead = std::move(ahead), whenRead = std::move(whenRead)]() mutable {
+        std::vector<LocationModel> locations = readLocationList(std::move(answer), ahead.get());
+        if (whenRead)
+            whenRead(locations);
+        return locations;
     };
     QCoro::Task<std::vector<LocationModel>> reading = runOffThread(std::move(read));
     co_return co_await std::move(reading);
@@ -76,7 +80,8 @@ ReservaRepository::ReservaRepository(QString baseUrl, std::shared_ptr<TokenSourc
 {
 }
 
-QCoro::Task<std::vector<LocationModel>> ReservaRepository::getLocations(std::function<void()> onAnswer) const
+QCoro::Task<std::vector<LocationModel>> ReservaRepository::getLocations(std::function<void()> onAnswer,
+                                                                        ReadListWork whenRead) const
 {
     // Everything the call needs is taken before its first wait.
     const QUrl url = joinUrl(_baseUrl, u"/Location/list"_s);
@@ -84,7 +89,7 @@ QCoro::Task<std::vector<LocationModel>> ReservaRepository::getLocations(std::fun
     QCoro::Task<QString> reading = requireToken(*storage);
     QString token = co_await std::move(reading);
     QCoro::Task<std::vector<LocationModel>> call
-        = wrapCommunicationFailures(fetchLocations(url, std::move(token), std::move(onAnswer)));
+        = wrapCommunicationFailures(fetchLocations(url, std::move(token), std::move(onAnswer), std::move(whenRead)));
     co_return co_await std::move(call);
 }
 

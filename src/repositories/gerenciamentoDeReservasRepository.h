@@ -36,8 +36,12 @@ public:
     // bad location or space fails the whole list. The answer is read off the UI thread. An answer
     // beyond maxLocationListBytes fails.
     // onAnswer, when given, is called on the UI thread as soon as a whole answer of status 200 is
-    // in, before it is read: the order in which overlapping calls get their answers.
-    QCoro::Task<std::vector<LocationModel>> getLocations(std::function<void()> onAnswer = {}) const;
+    // in, before it is read: the order in which overlapping calls get their answers. whenRead,
+    // when given, is called with the list as read, off the UI thread and on the same thread as
+    // the reading, before the list is handed back; what it throws fails the call.
+    using ReadListWork = std::function<void(std::vector<LocationModel> &)>;
+    QCoro::Task<std::vector<LocationModel>> getLocations(std::function<void()> onAnswer = {},
+                                                         ReadListWork whenRead = {}) const;
 
     // PATCH baseUrl + "/ParkingSpace?id=" + the space's id, percent-encoded as a query value, with
     // {"floor","parkingSpaceName","parkingSpaceType","isOccupied"}. Status 201 only.
