@@ -536,13 +536,29 @@ private slots:
         QCOMPARE(client.backend.space(space.id)->isOccupied, !space.isOccupied);
     }
 
+    // A load fails when the backend refuses it, and when its names cannot be put in display order
+    // (two numbers, one of them beyond 64 bits): either way silently, behind the indicator.
+    void aFailedLoadOfSpacesKeepsTheIndicator_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused") << true;
+        QTest::newRow("names that cannot be ordered") << false;
+    }
     void aFailedLoadOfSpacesKeepsTheIndicator()
     {
+        QFETCH(bool, refused);
         Client client;
         QVERIFY(client.open());
         QTRY_VERIFY(client.showsGrid());
         QVERIFY(client.chooseAndWait(0));
-        client.backend.failRequest(DemoEndpoint::LocationList, 1, 503, "manutenção");
+        const std::vector<DemoLocation> served = client.backend.locations();
+        if (refused) {
+            client.backend.failRequest(DemoEndpoint::LocationList, 1, 503, "manutenção");
+        } else {
+            std::vector<DemoLocation> unordered = served;
+            unordered[1].parkingSpaces[0].name = "Vaga 123456789012345678901234567890";
+            client.backend.replaceLocations(unordered);
+        }
         QVERIFY(client.choose(1));
         QTRY_COMPARE(client.backend.requestCount(DemoEndpoint::LocationList), 3);
         QTRY_VERIFY(!client.callsUnderWay());
@@ -551,6 +567,7 @@ private slots:
         QVERIFY(client.messageBar()->currentText().isEmpty());
         // The drop-down keeps its entries and choice, and a new choice loads again.
         QCOMPARE(client.locationField()->currentIndex(), 1);
+        client.backend.replaceLocations(served);
         QVERIFY(client.chooseAndWait(1));
         QCOMPARE(client.grid()->tileCount(), qsizetype(client.backend.locations()[1].parkingSpaces.size()));
     }
