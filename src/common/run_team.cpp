@@ -54,10 +54,12 @@ RunTeam::~RunTeam()
         thread.join();
 }
 
+// Never destroyed: at the program's end a pool thread may still be in a step, whose runs would
+// never end once the team's threads had stopped. The threads end with the process.
 RunTeam &RunTeam::shared()
 {
-    static RunTeam team(processorCount() - 1);
-    return team;
+    static RunTeam *const team = new RunTeam(processorCount() - 1);
+    return *team;
 }
 
 // Taking the seat's lock after its run is handed means that a thread about to sleep either sees

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -119,6 +120,15 @@ struct OrderKey {
     std::u16string_view utf16() const { return {static_cast<const char16_t *>(text), length}; }
 };
 
+// A name whose number fits, as the radix sort moves it: half an OrderKey, so that each pass moves
+// half the bytes. Its text is looked up by its position when two of them share a number, or when
+// the first two code units (packed as in OrderKey) do not decide the text order.
+struct NumberKey {
+    quint64 number;
+    quint32 position;
+    quint32 prefix;
+};
+
 template<typename Units>
 quint64 packedPrefix(Units units)
 {
@@ -169,8 +179,8 @@ bool textBefore(const OrderKey &a, const OrderKey &b)
 
 // Sorts a range of keys with a consistent order: short ranges by insertion, long ones by the
 // standard library, which is safe here because the order is a strict weak one.
-template<typename Before>
-void sortRange(OrderKey *first, OrderKey *last, Before before)
+template<typename Key, typename Before>
+void sortRange(Key *first, Key *last, Before before)
 {
     // An empty range may be two null pointers, to which nothing may be added.
     if (last - first < 2)
@@ -179,9 +189,9 @@ void sortRange(OrderKey *first, OrderKey *last, Before before)
         std::stable_sort(first, last, before);
         return;
     }
-    for (OrderKey *i = first + 1; i < last; ++i) {
-        const OrderKey moving = *i;
-        OrderKey *j = i;
+    for (Key *i = first + 1; i < last; ++i) {
+        const Key moving = *i;
+        Key *j = i;
         for (; j > first && before(moving, *(j - 1)); --j)
             *j = *(j - 1);
         *j = moving;
@@ -191,11 +201,39 @@ void sortRange(OrderKey *first, OrderKey *last, Before before)
 // Keys sorted by wider digits from this many on.
 constexpr std::size_t longForWideDigits = std::size_t(1) << 16;
 
+using NameAt = std::function<QAnyStringView(std::size_t)>;
+
+// The key of the name at a position, for comparing its text.
+OrderKey keyAt(const NameAt &nameAt, quint32 position)
+{
+    NameNumber number;
+    return keyOf(nameAt(position), position, number);
+}
+
+// Text order of a name without a number that fits against one with: their first two code units,
+// and only when those are equal, the whole texts.
+bool textBeforeNumbered(const OrderKey &a, const NumberKey &b, const NameAt &nameAt)
+{
+    const auto aPrefix = quint32(a.prefix >> 32);
+    if (aPrefix != b.prefix)
+        return aPrefix < b.prefix;
+    return compareTexts(a, keyAt(nameAt, b.position)) < 0;
+}
+
+// Text order of two names with numbers: their first two code units, and only when those are
+// equal, the whole texts. Names that share a number mostly differ there ("A17", "B17", "Vaga 17").
+bool textBefore(const NumberKey &a, const NumberKey &b, const NameAt &nameAt)
+{
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix;
+    return compareTexts(keyAt(nameAt, a.position), keyAt(nameAt, b.position)) < 0;
+}
+
 // Stable radix sort by number, a digit at a time, skipping the digits that all numbers share; then
 // names with equal numbers in text order. Each pass is shared by `runs` threads, each counting and
 // then placing a run of the keys; the keys of a later run follow those of the earlier ones in each
 // bucket, so the order is the one a single thread gives.
-void sortByNumberThenText(std::unique_ptr<OrderKey[]> &keys, std::size_t count, std::size_t runs)
+void sortByNumberThenText(std::unique_ptr<NumberKey[]> &keys, std::size_t count, std::size_t runs, const NameAt &nameAt)
 {
     std::vector<quint64> varying(runs);
     inRuns(count, runs, [&keys, &varying](std::size_t run, std::size_t from, std::size_t to) {
@@ -207,7 +245,7 @@ void sortByNumberThenText(std::unique_ptr<OrderKey[]> &keys, std::size_t count, 
     quint64 varyingBits = 0;
     for (const quint64 bits : varying)
         varyingBits |= bits;
-    std::unique_ptr<OrderKey[]> buffer = std::make_unique_for_overwrite<OrderKey[]>(count);
+    std::unique_ptr<NumberKey[]> buffer = std::make_unique_for_overwrite<NumberKey[]>(count);
     // Digits of 11 bits for a long list: two passes cover the numbers of a million names, where
     // bytes take three. For a short list the larger table costs more than the pass it saves.
     const int digitBits = count >= longForWideDigits ? 11 : 8;
@@ -217,7 +255,7 @@ void sortByNumberThenText(std::unique_ptr<OrderKey[]> &keys, std::size_t count, 
         if (((varyingBits >> shift) & digitMask) == 0)
             continue;
         const auto bucket
-            = [shift, digitMask](const OrderKey &key) { return std::size_t((key.number >> shift) & digitMask); };
+            = [shift, digitMask](const NumberKey &key) { return std::size_t((key.number >> shift) & digitMask); };
         inRuns(count, runs, [&](std::size_t run, std::size_t from, std::size_t to) {
             std::fill(starts[run].begin(), starts[run].end(), 0);
             for (std::size_t i = from; i < to; ++i)
@@ -236,7 +274,7 @@ void sortByNumberThenText(std::unique_ptr<OrderKey[]> &keys, std::size_t count, 
     }
     // Each run sorts the groups of equal numbers that begin in it, to their ends; a group that
     // begins before the run is its earlier neighbour's.
-    inRuns(count, runs, [&keys, count](std::size_t, std::size_t from, std::size_t to) {
+    inRuns(count, runs, [&keys, count, &nameAt](std::size_t, std::size_t from, std::size_t to) {
         std::size_t i = from;
         while (i > 0 && i < to && keys[i].number == keys[i - 1].number)
             ++i;
@@ -245,7 +283,8 @@ void sortByNumberThenText(std::unique_ptr<OrderKey[]> &keys, std::size_t count, 
             while (j < count && keys[j].number == keys[i].number)
                 ++j;
             if (j - i > 1)
-                sortRange(keys.get() + i, keys.get() + j, textBefore);
+                sortRange(keys.get() + i, keys.get() + j,
+                          [&nameAt](const NumberKey &a, const NumberKey &b) { return textBefore(a, b, nameAt); });
             i = j;
         }
     });
@@ -258,7 +297,7 @@ void sortByNumberThenText(std::unique_ptr<OrderKey[]> &keys, std::size_t count, 
 // therefore sorted on its own, by fast means, and the two are then merged in one pass with the
 // comparison itself. For any set of names on which the comparison is a consistent order this is
 // that order; for any other set it still ends and keeps every name.
-std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStringView(std::size_t)> &nameAt)
+std::vector<quint32> displayOrder(std::size_t count, const NameAt &nameAt)
 {
     if (count > std::numeric_limits<quint32>::max())
         throw PlatformError(QStringLiteral("Vagas demais para ordenar"));
@@ -275,7 +314,7 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStr
         std::size_t tooLong = 0;
     };
     std::vector<RunKeys> read(runs);
-    std::unique_ptr<OrderKey[]> numbered = std::make_unique_for_overwrite<OrderKey[]>(count);
+    std::unique_ptr<NumberKey[]> numbered = std::make_unique_for_overwrite<NumberKey[]>(count);
     inRuns(count, runs, [&read, &nameAt, &numbered](std::size_t run, std::size_t from, std::size_t to) {
         RunKeys own{from, 0, {}, 0};
         for (std::size_t i = from; i < to; ++i) {
@@ -285,7 +324,7 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStr
             // A number too long to read takes part only in text comparisons, when it is the only
             // name with a number.
             if (number.kind == NameNumber::Kind::Number)
-                numbered[from + own.numbered++] = key;
+                numbered[from + own.numbered++] = NumberKey{key.number, key.position, quint32(key.prefix >> 32)};
             else
                 own.textOnly.push_back(key);
         }
@@ -311,8 +350,9 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStr
         throwNumberTooLong();
 
     if (numberedCount > 0)
-        sortByNumberThenText(numbered, numberedCount, runsFor(numberedCount, namesForAThread));
-    sortRange(textOnly.data(), textOnly.data() + textOnly.size(), textBefore);
+        sortByNumberThenText(numbered, numberedCount, runsFor(numberedCount, namesForAThread), nameAt);
+    sortRange(textOnly.data(), textOnly.data() + textOnly.size(),
+              [](const OrderKey &a, const OrderKey &b) { return textBefore(a, b); });
 
     std::vector<quint32> order;
     if (textOnly.empty()) {
@@ -328,7 +368,8 @@ std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStr
     order.reserve(count);
     std::size_t i = 0, j = 0;
     while (i < numberedCount && j < textOnly.size())
-        order.push_back(textBefore(textOnly[j], numbered[i]) ? textOnly[j++].position : numbered[i++].position);
+        order.push_back(textBeforeNumbered(textOnly[j], numbered[i], nameAt) ? textOnly[j++].position
+                                                                             : numbered[i++].position);
     for (; i < numberedCount; ++i)
         order.push_back(numbered[i].position);
     for (; j < textOnly.size(); ++j)
