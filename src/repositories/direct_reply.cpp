@@ -351,12 +351,8 @@ void DirectReply::abort()
 {
     if (_reading == Reading::Ended)
         return;
-    _endConnection();
     QNetworkReply::close();
-    setError(OperationCanceledError, u"Operation canceled"_s);
-    setFinished(true);
-    emit errorOccurred(OperationCanceledError);
-    emit finished();
+    _fail(OperationCanceledError, u"Operation canceled"_s);
 }
 
 qint64 DirectReply::_buffered() const
