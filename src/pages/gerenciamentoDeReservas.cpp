@@ -3,6 +3,7 @@
 #include "common/app_exception.h"
 #include "models/parking_space_order.h"
 #include "pages/side_menu_entries.h"
+#include "platform/memory_tuning.h"
 #include "services/backend_clients.h"
 #include "services/service_locator.h"
 #include "services/storage_service.h"
@@ -42,10 +43,17 @@ constexpr int legendDotSize = 16;
 constexpr int legendDotGap = 8;
 
 // Large sequences are let go on a pool thread: freeing a million spaces would stall the window.
+// A list is made on the threads that read and ordered it, so much of it goes back to their heaps,
+// which the allocator would keep holding from one load to the next.
 template<typename T>
 void releaseOffThread(T &&value)
 {
-    auto release = [held = std::forward<T>(value)]() mutable { const T released = std::move(held); };
+    auto release = [held = std::forward<T>(value)]() mutable {
+        {
+            const T released = std::move(held);
+        }
+        giveFreedMemoryBack();
+    };
     (void)QtConcurrent::run(std::move(release));
 }
 
