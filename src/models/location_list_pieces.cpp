@@ -1,6 +1,7 @@
 #include "models/location_list_pieces.h"
 
 #include "common/app_exception.h"
+#include "common/fresh_memory.h"
 #include "common/parallel_runs.h"
 #include "models/strict_json.h"
 #include "models/text_blocks.h"
@@ -366,6 +367,7 @@ void PieceReader::gatherBatches()
             spaces = std::move(batch->spaces);
         } else {
             spaces.reserve(count);
+            backInParallel(spaces.data(), count * sizeof(ParkingSpaceModel));
             for (auto each = batch; each != end; ++each) {
                 spaces.insert(spaces.end(), std::make_move_iterator(each->spaces.begin()),
                               std::make_move_iterator(each->spaces.end()));

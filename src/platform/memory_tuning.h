@@ -15,6 +15,13 @@ void preferHugePages(void *data, std::size_t bytes);
 // stays as it was where it does not). For a large buffer read once, behind its reader.
 void releasePages(void *data, std::size_t bytes);
 
+// Has the system give the whole pages inside [data, data + bytes) their memory now, as the first
+// write to each would: in one request on Linux (5.14 and later; older ones refuse it, and the
+// pages get their memory as they are first written), by a write of each page's own first byte on
+// Windows. Contents do not change. For a fresh buffer about to be filled on a thread whose time
+// counts: see backInParallel.
+void backPages(void *data, std::size_t bytes);
+
 // Makes the allocator give every block of 256 KiB or more back to the system as soon as it is
 // freed. A location list is read into large blocks and let go at the next load; an allocator that
 // keeps large freed blocks for reuse would go on holding memory the size of the largest list

@@ -22,6 +22,14 @@ void releasePages(void *data, std::size_t bytes)
         madvise(reinterpret_cast<void *>(pages.first), pages.end - pages.first, MADV_DONTNEED);
 }
 
+void backPages(void *data, std::size_t bytes)
+{
+    static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const PageRange pages = wholePagesIn(data, bytes, page);
+    if (pages.end > pages.first)
+        madvise(reinterpret_cast<void *>(pages.first), pages.end - pages.first, MADV_POPULATE_WRITE);
+}
+
 void returnLargeBlocksWhenFreed()
 {
     // glibc raises its bound for mapping blocks apart to the largest block freed so far (up to

@@ -7,6 +7,9 @@ void preferHugePages(void *, std::size_t) {}
 // Pages of a buffer read once stay until the buffer is freed.
 void releasePages(void *, std::size_t) {}
 
+// Pages get their memory as they are first written.
+void backPages(void *, std::size_t) {}
+
 // macOS's allocator gives very large blocks back to the system on its own.
 void returnLargeBlocksWhenFreed() {}
 

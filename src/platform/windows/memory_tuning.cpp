@@ -2,18 +2,27 @@
 
 #include <windows.h>
 
-// Huge pages for ordinary allocations need a privilege that users do not have: buffers keep the
-// system's usual pages.
-void preferHugePages(void *, std::size_t) {}
+namespace {
 
-void releasePages(void *data, std::size_t bytes)
+std::uintptr_t pageBytes()
 {
     static const std::uintptr_t page = [] {
         SYSTEM_INFO info;
         GetSystemInfo(&info);
         return std::uintptr_t(info.dwPageSize);
     }();
-    const PageRange pages = wholePagesIn(data, bytes, page);
+    return page;
+}
+
+} // namespace
+
+// Huge pages for ordinary allocations need a privilege that users do not have: buffers keep the
+// system's usual pages.
+void preferHugePages(void *, std::size_t) {}
+
+void releasePages(void *data, std::size_t bytes)
+{
+    const PageRange pages = wholePagesIn(data, bytes, pageBytes());
     if (pages.end <= pages.first)
         return;
     // Reset pages stay committed, their contents no longer of interest; unlocking pages that
@@ -23,6 +32,18 @@ void releasePages(void *data, std::size_t bytes)
     const SIZE_T size = pages.end - pages.first;
     VirtualAlloc(first, size, MEM_RESET, PAGE_READWRITE);
     VirtualUnlock(first, size);
+}
+
+// Windows has no request that gives private pages their memory: each is written once, with what
+// it holds.
+void backPages(void *data, std::size_t bytes)
+{
+    const std::uintptr_t page = pageBytes();
+    const PageRange pages = wholePagesIn(data, bytes, page);
+    for (std::uintptr_t at = pages.first; at < pages.end; at += page) {
+        volatile char *const byte = reinterpret_cast<volatile char *>(at);
+        *byte = *byte;
+    }
 }
 
 // The Windows heap gives very large blocks back to the system on its own.
