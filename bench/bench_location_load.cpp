@@ -14,10 +14,11 @@
 // reads the compressed answer to the close of its connection.
 //
 // Each size runs in a fresh process, so that its peak memory is its own. Per size it prints the
-// answer's size, the best of five runs of each floor and of the client's path, the path's ratios
-// to them, the client's peak and settled memory per body byte (resident memory above what the
-// process held before the screen was opened, the backend's own data excluded), and the longest
-// time the UI thread went without handling an event while a load was under way.
+// answer's size, the best of five runs of each floor and of the client's path, the median of the
+// path's five runs, the best path's ratios to the floors, the client's peak and settled memory per
+// body byte (resident memory above what the process held before the screen was opened, the
+// backend's own data excluded), and the longest time the UI thread went without handling an event
+// while a load was under way.
 
 #include "app.h"
 #include "pages/gerenciamentoDeReservas.h"
@@ -138,6 +139,7 @@ struct Figures {
     double floorSeconds = 1e9;
     double qtSeconds = 1e9;
     double pathSeconds = 1e9;
+    double pathMedianSeconds = 0;
     double peakBytes = 0;
     double settledBytes = 0;
     double longestGapMs = 0;
@@ -368,6 +370,7 @@ Figures measure(int spaces, bool throughFront)
 
     FirstTilePaint firstPaint(grid);
     UiGapMeter gaps;
+    std::vector<double> paths;
     for (int run = 0; run < runs; ++run) {
         gaps.start();
         QElapsedTimer clock;
@@ -375,11 +378,14 @@ Figures measure(int spaces, bool throughFront)
         emit field->activated(large);
         if (!firstPaint.await())
             std::exit(7);
-        figures.pathSeconds = std::min(figures.pathSeconds, double(clock.nsecsElapsed()) / 1e9);
+        paths.push_back(double(clock.nsecsElapsed()) / 1e9);
         gaps.stop();
         if (grid->tileCount() != spaces || !poolIdle())
             std::exit(8);
     }
+    std::sort(paths.begin(), paths.end());
+    figures.pathSeconds = paths.front();
+    figures.pathMedianSeconds = paths[paths.size() / 2];
     figures.longestGapMs = gaps.longestMs();
     figures.peakBytes = peakBytes() - before;
     QTest::qWait(100);
@@ -394,9 +400,9 @@ int runOne(int argc, char **argv, int spaces, bool throughFront)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const Figures figures = measure(spaces, throughFront);
-    std::printf("%.0f %.6f %.6f %.6f %.6f %.0f %.0f %.3f\n", figures.bodyBytes, figures.wireSeconds, figures.qtSeconds,
-                figures.floorSeconds, figures.pathSeconds, figures.peakBytes, figures.settledBytes,
-                figures.longestGapMs);
+    std::printf("%.0f %.6f %.6f %.6f %.6f %.0f %.0f %.3f %.6f\n", figures.bodyBytes, figures.wireSeconds,
+                figures.qtSeconds, figures.floorSeconds, figures.pathSeconds, figures.peakBytes, figures.settledBytes,
+                figures.longestGapMs, figures.pathMedianSeconds);
     return 0;
 }
 
@@ -416,8 +422,9 @@ int main(int argc, char **argv)
     if (sizes.empty())
         sizes = {10'000, 100'000, 1'000'000};
 
-    std::printf("%10s %9s %8s %8s %8s %8s %10s %8s %10s %10s %12s %10s\n", "spaces", "body MB", "wire s", "qt s",
-                "floor s", "path s", "path/wire", "path/qt", "path/floor", "peak/body", "settled/body", "UI gap ms");
+    std::printf("%10s %9s %8s %8s %8s %8s %10s %10s %8s %10s %10s %12s %10s\n", "spaces", "body MB", "wire s", "qt s",
+                "floor s", "path s", "median s", "path/wire", "path/qt", "path/floor", "peak/body", "settled/body",
+                "UI gap ms");
     int failures = 0;
     for (const int spaces : sizes) {
         QProcess child;
@@ -426,17 +433,18 @@ int main(int argc, char **argv)
         if (throughFront)
             arguments.prepend(u"--front"_s);
         child.start(QString::fromLocal8Bit(argv[0]), arguments);
-        double body = 0, wire = 0, qt = 0, floor = 0, path = 0, peak = 0, settled = 0, gap = 0;
+        double body = 0, wire = 0, qt = 0, floor = 0, path = 0, peak = 0, settled = 0, gap = 0, median = 0;
         if (!child.waitForFinished(-1) || child.exitCode() != 0
-            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf %lf %lf", &body, &wire,
-                           &qt, &floor, &path, &peak, &settled, &gap)
-                   != 8) {
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &body,
+                           &wire, &qt, &floor, &path, &peak, &settled, &gap, &median)
+                   != 9) {
             std::printf("%10d failed (exit code %d)\n", spaces, child.exitCode());
             ++failures;
             continue;
         }
-        std::printf("%10d %9.1f %8.3f %8.3f %8.3f %8.3f %10.2f %8.2f %10.2f %10.2f %12.2f %10.1f\n", spaces, body / 1e6,
-                    wire, qt, floor, path, path / wire, path / qt, path / floor, peak / body, settled / body, gap);
+        std::printf("%10d %9.1f %8.3f %8.3f %8.3f %8.3f %10.3f %10.2f %8.2f %10.2f %10.2f %12.2f %10.1f\n", spaces,
+                    body / 1e6, wire, qt, floor, path, median, path / wire, path / qt, path / floor, peak / body,
+                    settled / body, gap);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;
