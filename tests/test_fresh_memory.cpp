@@ -92,8 +92,8 @@ private slots:
 
         std::vector<unsigned char> resident(bytes / page);
         QVERIFY(mincore(start, bytes, resident.data()) == 0);
-        const std::size_t residentBefore = std::size_t(std::count_if(
-            resident.begin() + 1, resident.end(), [](unsigned char flags) { return (flags & 1) != 0; }));
+        const std::size_t residentBefore = std::size_t(
+            std::count_if(resident.begin() + 1, resident.end(), [](unsigned char flags) { return (flags & 1) != 0; }));
         QCOMPARE(residentBefore, std::size_t(0));
 
         // The range starts inside the second page and ends inside the last: the first and last
