@@ -371,7 +371,8 @@ void PieceReader::gatherBatches()
             for (auto each = batch; each != end; ++each) {
                 spaces.insert(spaces.end(), std::make_move_iterator(each->spaces.begin()),
                               std::make_move_iterator(each->spaces.end()));
-                each->spaces = {};
+                // Assigning {} would keep the storage: that is an empty list assigned.
+                each->spaces = std::vector<ParkingSpaceModel>();
             }
         }
         batch = end;
