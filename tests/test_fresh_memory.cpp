@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -65,6 +67,25 @@ private slots:
         const BackFunction back = inParallel ? backInParallel : backPages;
         back(buffer.data() + from, bytes);
         QVERIFY(std::memcmp(buffer.data(), before.data(), buffer.size()) == 0);
+    }
+
+    // Where backing may run beside writers, what they write while it runs is all there after it.
+    void backingBesideAWriterKeepsWhatItWrites()
+    {
+        if (!backPagesBesideWriters())
+            QSKIP("backing pages here writes them: it is not run beside writers");
+        const std::size_t bytes = 16 * mib;
+        const std::vector<unsigned char> written = pattern(bytes);
+        for (int round = 0; round < 4; ++round) {
+            auto buffer = std::make_unique_for_overwrite<unsigned char[]>(bytes);
+            std::thread writer([&] {
+                for (std::size_t at = 0; at < bytes; at += 64 * kib)
+                    std::memcpy(buffer.get() + at, written.data() + at, std::min(64 * kib, bytes - at));
+            });
+            backInParallel(buffer.get(), bytes);
+            writer.join();
+            QVERIFY(std::memcmp(buffer.get(), written.data(), bytes) == 0);
+        }
     }
 
 #ifdef Q_OS_LINUX

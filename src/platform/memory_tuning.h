@@ -22,6 +22,11 @@ void releasePages(void *data, std::size_t bytes);
 // counts: see backInParallel.
 void backPages(void *data, std::size_t bytes);
 
+// Whether backPages may run while other threads write the same pages, and is worth it then: where
+// it is a request to the system (Linux). Where it writes each page itself (Windows) it would race
+// with them, and where it does nothing it is of no use.
+bool backPagesBesideWriters();
+
 // Makes the allocator give every block of 256 KiB or more back to the system as soon as it is
 // freed. A location list is read into large blocks and let go at the next load; an allocator that
 // keeps large freed blocks for reuse would go on holding memory the size of the largest list

@@ -1,10 +1,14 @@
 #include "repositories/direct_reply.h"
 
+#include "common/fresh_memory.h"
+#include "platform/memory_tuning.h"
+
 #include <QNetworkProxy>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstring>
@@ -191,11 +195,15 @@ void DirectReply::_onHeadRead(QByteArrayView bodyBytes)
     const QVariant maxDownloadBuffer = request().attribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute);
     if (_framing.kind == Http1Framing::Kind::Length && maxDownloadBuffer.isValid()
         && _framing.length <= maxDownloadBuffer.toLongLong()) {
-        // Not written before the body is: the pages are first touched where the bytes go.
-        char *buffer = new (std::nothrow) char[std::size_t(std::max<qint64>(_framing.length, 1))];
+        const auto bytes = std::size_t(std::max<qint64>(_framing.length, 1));
+        char *buffer = new (std::nothrow) char[bytes];
         if (buffer) {
-            _downloadBuffer = QSharedPointer<char>(buffer, [](char *bytes) { delete[] bytes; });
+            _downloadBuffer = QSharedPointer<char>(buffer, [](char *held) { delete[] held; });
             setAttribute(QNetworkRequest::DownloadBufferAttribute, QVariant::fromValue(_downloadBuffer));
+            // The buffer's pages are given their memory on other threads while the body arrives,
+            // ahead of the reads that fill it from the front; it is held until they are done.
+            if (backPagesBesideWriters())
+                (void)QtConcurrent::run([held = _downloadBuffer, bytes] { backInParallel(held.data(), bytes); });
         }
     }
     _reading = Reading::Body;

@@ -30,6 +30,11 @@ void backPages(void *data, std::size_t bytes)
         madvise(reinterpret_cast<void *>(pages.first), pages.end - pages.first, MADV_POPULATE_WRITE);
 }
 
+bool backPagesBesideWriters()
+{
+    return true;
+}
+
 void returnLargeBlocksWhenFreed()
 {
     // glibc raises its bound for mapping blocks apart to the largest block freed so far (up to

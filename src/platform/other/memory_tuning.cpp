@@ -10,6 +10,11 @@ void releasePages(void *, std::size_t) {}
 // Pages get their memory as they are first written.
 void backPages(void *, std::size_t) {}
 
+bool backPagesBesideWriters()
+{
+    return false;
+}
+
 // macOS's allocator gives very large blocks back to the system on its own.
 void returnLargeBlocksWhenFreed() {}
 

@@ -46,6 +46,11 @@ void backPages(void *data, std::size_t bytes)
     }
 }
 
+bool backPagesBesideWriters()
+{
+    return false;
+}
+
 // The Windows heap gives very large blocks back to the system on its own.
 void returnLargeBlocksWhenFreed() {}
 
