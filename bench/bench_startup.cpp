@@ -1,6 +1,6 @@
 // Start-up against a bare window: the client's own program, a bare Qt Widgets window and the same
-// window with one line of text and one field, each started to its first paint (offscreen, unless
-// QT_QPA_PLATFORM says otherwise) and ended there by a preloaded library (first_paint_exit), in
+// window with one line of text and one field, each started to its first paint (offscreen on a
+// screen of 1920 x 1080, unless QT_QPA_PLATFORM says otherwise) and ended there by a preloaded library (first_paint_exit), in
 // rounds whose order turns so that a change in the machine's load falls on all. Per program: the
 // CPU time (user + system) and the peak resident memory the system accounts for the finished
 // process; then the client's and the text window's over the bare window's, round by round.
@@ -38,7 +38,9 @@ bool runToFirstPaint(const char *program, Run &run)
         return false;
     if (child == 0) {
         setenv("LD_PRELOAD", ULOVANT_FIRST_PAINT_EXIT, 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // Offscreen, the screen is that of a common desktop: on the platform's own 800 x 800
+        // screen the client's first window is cut to the screen and its login scrolls.
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" ULOVANT_DESKTOP_SCREEN, 0);
         execl(program, program, static_cast<char *>(nullptr));
         _exit(127);
     }
