@@ -1,7 +1,7 @@
 // Start-up against a bare window: the client's own program, a bare Qt Widgets window and the same
 // window with one line of text and one field, each started to its first paint (offscreen on a
-// screen of 1920 x 1080, unless QT_QPA_PLATFORM says otherwise) and ended there by a preloaded library (first_paint_exit), in
-// rounds whose order turns so that a change in the machine's load falls on all. Per program: the
+// screen of 1920 x 1080, unless QT_QPA_PLATFORM says otherwise) and ended there by a preloaded library
+// (first_paint_exit), in rounds whose order turns so that a change in the machine's load falls on all. Per program: the
 // CPU time (user + system) and the peak resident memory the system accounts for the finished
 // process; then the client's and the text window's over the bare window's, round by round.
 //

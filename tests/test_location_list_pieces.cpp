@@ -5,6 +5,7 @@
 #include "models/LocationModel.h"
 #include "models/arriving_text.h"
 #include "models/location_list_pieces.h"
+#include "models/parking_space_order.h"
 #include "models/strict_json.h"
 #include "repositories/backend_answer.h"
 #include "repositories/gerenciamentoDeReservasRepository.h"
@@ -14,7 +15,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -91,6 +94,42 @@ std::string withNestedSpace(int levels)
     for (int level = 1; level < levels; ++level)
         nested = "{\"y\":" + nested + "}";
     return replaced(oneLocation, "\"type\":\"Pcd\"}", "\"type\":\"Pcd\",\"x\":" + nested + "}");
+}
+
+// The text copied into its buffer a few bytes at a time while it is read in pieces there; with
+// `stopsHalfway`, the copying stops at half the text.
+std::optional<std::vector<LocationModel>> readWhileArriving(const std::string &json, std::size_t pieceBytes,
+                                                            bool stopsHalfway, SpaceOrder order = SpaceOrder::AsSent)
+{
+    std::string buffer(json.size(), '\0');
+    ArrivingText arriving;
+    std::optional<std::vector<LocationModel>> read;
+    {
+        const std::jthread reader([&] { read = readLocationListInPieces(buffer, pieceBytes, &arriving, order); });
+        const std::size_t end = stopsHalfway ? json.size() / 2 : json.size();
+        for (std::size_t at = 0; at < end; at += 7) {
+            const std::size_t to = std::min(end, at + 7);
+            std::copy(json.begin() + std::ptrdiff_t(at), json.begin() + std::ptrdiff_t(to),
+                      buffer.begin() + std::ptrdiff_t(at));
+            arriving.arrived(to);
+            std::this_thread::yield();
+        }
+        if (stopsHalfway)
+            arriving.stop();
+    }
+    return read;
+}
+
+// A location whose spaces are named by their numbers in no order.
+wire_json::Location shuffledLocation(const std::string &id, int count, unsigned seed)
+{
+    wire_json::Location made = location(id, 0, count);
+    std::vector<int> numbers(static_cast<std::size_t>(count));
+    std::iota(numbers.begin(), numbers.end(), 1);
+    std::shuffle(numbers.begin(), numbers.end(), std::mt19937(seed));
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        made.parkingSpaces[i].name = "Vaga " + std::to_string(numbers[i]);
+    return made;
 }
 
 // Every size of piece the tests cut with: each up to two spaces' length, so that a cut falls on
@@ -205,6 +244,32 @@ private slots:
         }
     }
 
+    // Asked for display order, every document gives what it gives read whole, with the spaces of
+    // a location that says so in display order, or gives way to the whole reading.
+    void displayOrderKeepsTheRecords_data() { piecesReadAsTheWholeDocument_data(); }
+
+    void displayOrderKeepsTheRecords()
+    {
+        QFETCH(std::string, json);
+
+        const Reading whole = readWhole(json);
+        for (const std::size_t pieceBytes : pieceSizes) {
+            const std::optional<std::vector<LocationModel>> read
+                = readLocationListInPieces(json, pieceBytes, nullptr, SpaceOrder::Display);
+            if (!read)
+                continue;
+            const QByteArray row = QByteArray::number(qulonglong(pieceBytes));
+            const auto *asSent = std::get_if<std::vector<LocationModel>>(&whole);
+            QVERIFY2(asSent && asSent->size() == read->size(), row.constData());
+            for (std::size_t l = 0; l < read->size(); ++l) {
+                std::vector<ParkingSpaceModel> expected = (*asSent)[l].parkingSpaces();
+                if ((*read)[l].spacesInDisplayOrder())
+                    sortParkingSpaces(expected);
+                QVERIFY2((*read)[l].parkingSpaces() == expected, row.constData());
+            }
+        }
+    }
+
     // Read while it arrives, a few bytes at a time into its buffer, a document gives what it gives
     // read in pieces when it is all there; stopped before its end, it gives nothing.
     void piecesReadWhileTheTextArrives_data() { piecesReadAsTheWholeDocument_data(); }
@@ -215,22 +280,8 @@ private slots:
 
         for (const std::size_t pieceBytes : {std::size_t(1), std::size_t(40), holdsASpace, locationListPieceBytes}) {
             for (const bool stopsHalfway : {false, true}) {
-                std::string buffer(json.size(), '\0');
-                ArrivingText arriving;
-                std::optional<std::vector<LocationModel>> read;
-                {
-                    const std::jthread reader([&] { read = readLocationListInPieces(buffer, pieceBytes, &arriving); });
-                    const std::size_t end = stopsHalfway ? json.size() / 2 : json.size();
-                    for (std::size_t at = 0; at < end; at += 7) {
-                        const std::size_t to = std::min(end, at + 7);
-                        std::copy(json.begin() + std::ptrdiff_t(at), json.begin() + std::ptrdiff_t(to),
-                                  buffer.begin() + std::ptrdiff_t(at));
-                        arriving.arrived(to);
-                        std::this_thread::yield();
-                    }
-                    if (stopsHalfway)
-                        arriving.stop();
-                }
+                const std::optional<std::vector<LocationModel>> read
+                    = readWhileArriving(json, pieceBytes, stopsHalfway);
                 const QByteArray row = QByteArray::number(qulonglong(pieceBytes)) + (stopsHalfway ? " stopped" : "");
                 if (stopsHalfway)
                     QVERIFY2(!read, row.constData());
@@ -274,6 +325,55 @@ private slots:
             QCOMPARE(std::get<QString>(answered), *failure);
         else
             QVERIFY(std::get<std::vector<LocationModel>>(answered) == std::get<std::vector<LocationModel>>(whole));
+    }
+
+    // Asked for display order, a list read in several batches whose names all carry a number comes
+    // in that order, and its location says so; every other list comes as the document has it.
+    // The same while the text arrives.
+    void listsReadInBatchesComeInDisplayOrder_data()
+    {
+        QTest::addColumn<std::string>("json");
+        // For each location, whether it comes in display order read in pieces of about a space.
+        QTest::addColumn<QList<bool>>("ordered");
+
+        const wire_json::Location large = shuffledLocation("l-1", 2000, 3);
+        wire_json::Location unnumbered = large;
+        unnumbered.parkingSpaces[1500].name = "Coberta";
+        QTest::newRow("names with numbers in no order") << wire_json::locationList({large}) << QList<bool>{true};
+        QTest::newRow("a name without a number") << wire_json::locationList({unnumbered}) << QList<bool>{false};
+        // The short list is read after enough pieces for several threads, in one batch of its own.
+        QTest::newRow("long lists around a short one")
+            << wire_json::locationList({large, shuffledLocation("l-2", 3, 4), shuffledLocation("l-3", 1200, 5)})
+            << QList<bool>{true, false, true};
+    }
+
+    void listsReadInBatchesComeInDisplayOrder()
+    {
+        QFETCH(std::string, json);
+        QFETCH(QList<bool>, ordered);
+
+        const std::vector<LocationModel> asSent = std::get<std::vector<LocationModel>>(readWhole(json));
+        for (const std::size_t pieceBytes : {holdsASpace, std::size_t(1000), locationListPieceBytes}) {
+            for (const bool arrives : {false, true}) {
+                const QByteArray row = QByteArray::number(qulonglong(pieceBytes)) + (arrives ? " arriving" : "");
+                const std::optional<std::vector<LocationModel>> read
+                    = arrives ? readWhileArriving(json, pieceBytes, false, SpaceOrder::Display)
+                              : readLocationListInPieces(json, pieceBytes, nullptr, SpaceOrder::Display);
+                QVERIFY2(read && read->size() == asSent.size(), row.constData());
+                for (std::size_t l = 0; l < asSent.size(); ++l) {
+                    const LocationModel &got = (*read)[l];
+                    // Whole documents of a few batches are read in one: nothing to order there.
+                    if (pieceBytes == holdsASpace)
+                        QVERIFY2(got.spacesInDisplayOrder() == ordered[qsizetype(l)], row.constData());
+                    if (pieceBytes == locationListPieceBytes)
+                        QVERIFY2(!got.spacesInDisplayOrder(), row.constData());
+                    std::vector<ParkingSpaceModel> expected = asSent[l].parkingSpaces();
+                    if (got.spacesInDisplayOrder())
+                        sortParkingSpaces(expected);
+                    QVERIFY2(got.parkingSpaces() == expected, row.constData());
+                }
+            }
+        }
     }
 };
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
+#include <random>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +71,38 @@ QStringList mixedNames(int count, quint32 seed)
         }
     }
     return names;
+}
+
+// Spaces named `names`, each with its place among them as its id.
+std::vector<ParkingSpaceModel> spacesNamed(const QStringList &names)
+{
+    std::vector<ParkingSpaceModel> spaces;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        spaces.emplace_back(ParkingSpaceModel::Fields{.id = QString::number(i), .name = names[i]});
+    return spaces;
+}
+
+QStringList idsOf(const std::vector<ParkingSpaceModel> &spaces)
+{
+    QStringList ids;
+    for (const ParkingSpaceModel &space : spaces)
+        ids << space.id();
+    return ids;
+}
+
+// The spaces cut into consecutive runs, of the lengths given in turn.
+std::vector<std::vector<ParkingSpaceModel>> cutIntoRuns(std::vector<ParkingSpaceModel> spaces,
+                                                        const QList<int> &lengths)
+{
+    std::vector<std::vector<ParkingSpaceModel>> runs;
+    std::size_t at = 0;
+    for (qsizetype turn = 0; at < spaces.size(); ++turn) {
+        const std::size_t length = std::min(spaces.size() - at, std::size_t(lengths[turn % lengths.size()]));
+        runs.emplace_back(std::make_move_iterator(spaces.begin() + std::ptrdiff_t(at)),
+                          std::make_move_iterator(spaces.begin() + std::ptrdiff_t(at + length)));
+        at += length;
+    }
+    return runs;
 }
 
 } // namespace
@@ -319,6 +353,76 @@ private slots:
         sortParkingSpaces(items);
         for (qsizetype i = 0; i < items.size(); ++i)
             QCOMPARE(items[i].tag, reference[i].tag);
+    }
+
+    // Runs put in order one by one and then merged give what sorting all their spaces gives:
+    // equal names keep the order of their runs, and the threads' shares of the merge meet
+    // without losing or repeating a space.
+    void orderedRunsMergeAsTheWholeSorts_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("runLengths");
+        QRandomGenerator random(11);
+        QStringList shuffled, sameNumber, wide, repeated;
+        for (int i = 0; i < manyThreadsLong; ++i) {
+            shuffled << u"Vaga %1"_s.arg(i);
+            // The floor's number comes first: long runs of one number and one prefix, by text.
+            sameNumber << u"Piso %1 vaga %2"_s.arg(random.bounded(3)).arg(random.bounded(100000));
+        }
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+        for (int i = 0; i < 5000; ++i) {
+            wide << (random.bounded(2) ? u"Vaga %1 \u8eca"_s : u"Vaga %1"_s).arg(random.bounded(800));
+            repeated << u"A%1"_s.arg(random.bounded(4));
+        }
+        QTest::newRow("shuffled numbers, runs of a batch's length") << shuffled << QList<int>{35000};
+        QTest::newRow("long runs of one number") << sameNumber << QList<int>{20000, 3, 41000};
+        QTest::newRow("texts beyond Latin-1 among Latin-1 ones") << wide << QList<int>{700};
+        QTest::newRow("few names, each in every run") << repeated << QList<int>{1, 999, 13};
+        QTest::newRow("the largest number that fits")
+            << QStringList{u"Vaga 4294967295"_s, u"Vaga 0"_s, u"Vaga 4294967294"_s, u"Vaga 4294967295"_s}
+            << QList<int>{1};
+    }
+
+    void orderedRunsMergeAsTheWholeSorts()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, runLengths);
+
+        std::vector<ParkingSpaceModel> reference = spacesNamed(names);
+        sortParkingSpaces(reference);
+
+        std::vector<std::vector<ParkingSpaceModel>> runs = cutIntoRuns(spacesNamed(names), runLengths);
+        std::vector<std::vector<RunKey>> keys;
+        for (std::vector<ParkingSpaceModel> &run : runs) {
+            std::optional<std::vector<RunKey>> ordered = putRunInOrder(run);
+            QVERIFY(ordered);
+            QCOMPARE(ordered->size(), run.size());
+            keys.push_back(std::move(*ordered));
+        }
+        std::vector<OrderedRun> ordered;
+        for (std::size_t run = 0; run < runs.size(); ++run)
+            ordered.push_back({&runs[run], &keys[run]});
+        std::vector<ParkingSpaceModel> merged;
+        mergeOrderedRuns(ordered, merged);
+        QCOMPARE(idsOf(merged), idsOf(reference));
+    }
+
+    // A run with a name whose order only the whole sort can tell stays as it was.
+    void runsTheMergeCannotOrderStayAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no number") << u"Coberta"_s;
+        QTest::newRow("a number of 2^32") << u"Vaga 4294967296"_s;
+        QTest::newRow("a number too long for 64 bits") << u"Vaga 99999999999999999999"_s;
+    }
+
+    void runsTheMergeCannotOrderStayAsTheyAre()
+    {
+        QFETCH(QString, name);
+        const QStringList names{u"Vaga 9"_s, u"Vaga 3"_s, name, u"Vaga 1"_s};
+        std::vector<ParkingSpaceModel> run = spacesNamed(names);
+        QVERIFY(!putRunInOrder(run));
+        QCOMPARE(idsOf(run), idsOf(spacesNamed(names)));
     }
 };
 

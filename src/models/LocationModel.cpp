@@ -26,8 +26,9 @@ constexpr std::array<std::string_view, KeyCount> keys{"id",
                                                       "parkingSpaces"};
 constexpr std::string_view record = "LocationModel";
 
-std::vector<ParkingSpaceModel> takeSpacesReadApart(simdjson::ondemand::value &value, const strict_json::Field &field,
-                                                   LocationModel::SpacesReadApart &apart)
+LocationModel::SpacesReadApart::List takeSpacesReadApart(simdjson::ondemand::value &value,
+                                                         const strict_json::Field &field,
+                                                         LocationModel::SpacesReadApart &apart)
 {
     simdjson::ondemand::array list;
     bool empty = false;
@@ -56,7 +57,9 @@ LocationModel LocationModel::fromJson(JsonObject &object, SpacesReadApart *apart
         case HourlyParkingRate: location._hourlyParkingRate = strict_json::readInteger(value, field); break;
         case ParkingSpaces: {
             if (apart) {
-                location._parkingSpaces = takeSpacesReadApart(value, field, *apart);
+                LocationModel::SpacesReadApart::List list = takeSpacesReadApart(value, field, *apart);
+                location._parkingSpaces = std::move(list.spaces);
+                location._spacesInDisplayOrder = list.inDisplayOrder;
                 break;
             }
             // The spaces' texts share blocks that belong to this location's spaces alone.

@@ -10,15 +10,20 @@
 
 struct JsonObject; // models/strict_json.h
 
-// One location of the parking operator, with its parking spaces in the order the backend sent them.
-// Only the spaces change after reading: the management screen sorts them and replaces single ones.
+// One location of the parking operator, with its parking spaces in the order the backend sent them,
+// or in display order where the reading put them so. Only the spaces change after reading: the
+// management screen sorts them and replaces single ones.
 class LocationModel {
 public:
     // Space lists read apart from the objects of their locations, in the order they stand in the
     // document: each object's "parkingSpaces" then holds an empty list, and the next of these
     // stands for it.
     struct SpacesReadApart {
-        std::vector<std::vector<ParkingSpaceModel>> lists;
+        struct List {
+            std::vector<ParkingSpaceModel> spaces;
+            bool inDisplayOrder = false; // put in display order by the reading
+        };
+        std::vector<List> lists;
         std::size_t taken = 0;
     };
 
@@ -38,6 +43,9 @@ public:
     qint64 hourlyParkingRate() const noexcept { return _hourlyParkingRate; }
     const std::vector<ParkingSpaceModel> &parkingSpaces() const noexcept { return _parkingSpaces; }
     std::vector<ParkingSpaceModel> &parkingSpaces() noexcept { return _parkingSpaces; }
+    // Whether the reading gave the spaces in display order (models/parking_space_order.h) rather
+    // than in the order the backend sent them.
+    bool spacesInDisplayOrder() const noexcept { return _spacesInDisplayOrder; }
 
     friend bool operator==(const LocationModel &, const LocationModel &) = default;
 
@@ -52,4 +60,5 @@ private:
     qint64 _reservationFeeRate = 0;
     qint64 _hourlyParkingRate = 0;
     std::vector<ParkingSpaceModel> _parkingSpaces;
+    bool _spacesInDisplayOrder = false;
 };

@@ -33,6 +33,8 @@ public:
     };
 
     explicit ParkingSpaceModel(const Fields &fields);
+    // An empty record, as one moved from: no texts, floor 0, a type no one knows.
+    ParkingSpaceModel() = default;
 
     // Reads the keys "id", "floor", "name", "isOccupied" and "type" strictly: each must be present
     // once, with exactly the JSON kind of its field. Throws ConversionError or JsonError. The id
@@ -52,7 +54,6 @@ public:
     friend bool operator==(const ParkingSpaceModel &a, const ParkingSpaceModel &b) noexcept;
 
 private:
-    ParkingSpaceModel() = default;
     void keep(TextBlocks::Placed placed, std::optional<quint32> knownType);
     quint32 charSize() const noexcept { return _wide ? 2 : 1; }
     quint32 nameStart() const noexcept { return _idStart + _idLength * charSize(); }

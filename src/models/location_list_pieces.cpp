@@ -3,6 +3,8 @@
 #include "common/app_exception.h"
 #include "common/fresh_memory.h"
 #include "common/parallel_runs.h"
+#include "common/release_off_thread.h"
+#include "models/parking_space_order.h"
 #include "models/strict_json.h"
 #include "models/text_blocks.h"
 #include "platform/memory_tuning.h"
@@ -15,6 +17,7 @@
 #include <exception>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -61,17 +64,20 @@ struct Piece {
 // Consecutive pieces of one list, read together into records of their own.
 struct Batch {
     std::size_t list; // its place among the lists read apart
+    bool wholeList;   // whether it holds all of its list's spaces
     std::vector<Piece> pieces;
     std::vector<ParkingSpaceModel> spaces;
+    std::optional<std::vector<RunKey>> keys; // when asked, the keys of spaces put in display order
 };
 
 class PieceReader {
 public:
     // With `arriving`, the text is read while it arrives: no byte is read before it has.
-    PieceReader(std::string_view text, std::size_t pieceBytes, const ArrivingText *arriving)
+    PieceReader(std::string_view text, std::size_t pieceBytes, const ArrivingText *arriving, SpaceOrder order)
         : _text(text)
         , _pieceBytes(pieceBytes)
         , _arriving(arriving)
+        , _order(order)
         , _ready(arriving ? 0 : text.size())
     {
     }
@@ -99,7 +105,7 @@ private:
     std::size_t cutSpaces(std::size_t at);
     // The piece that begins at `at`; `last` when the list's "]" follows it.
     Piece cutPiece(std::size_t at, bool &last);
-    void queue(std::size_t list, std::vector<Piece> pieces, bool worthHelpers);
+    void queue(std::size_t list, std::vector<Piece> pieces, bool worthHelpers, bool wholeList);
     // How many pieces a batch that has reached `at` holds: piecesInABatch, and fewer near the end.
     std::size_t piecesForABatchAt(std::size_t at) const;
     // Reads the queued batches, one after the other, until none is left or the reading is given up.
@@ -115,6 +121,8 @@ private:
     void keepUpTo(std::size_t to);
     // Waits for every batch to be read and puts the records of each list in its place.
     void gatherBatches();
+    // Puts the records of the consecutive batches [first, end) of one list in its place.
+    void gatherList(std::deque<Batch>::iterator first, std::deque<Batch>::iterator end);
     // No batch follows those queued: the threads end once none is left.
     void endQueue();
     void stopHelpers();
@@ -122,6 +130,7 @@ private:
     std::string_view _text;
     std::size_t _pieceBytes;
     const ArrivingText *_arriving;
+    SpaceOrder _order;
     std::size_t _ready;   // the bytes known to have arrived
     std::string _outline; // the document with every list of spaces emptied
     std::size_t _kept = 0;
@@ -268,6 +277,7 @@ std::size_t PieceReader::cutSpaces(std::size_t at)
     // batches as they are cut, and read by other threads while the rest is cut; before that, and
     // for a short list, a list's pieces make one batch.
     std::vector<Piece> pieces;
+    bool batchesQueued = false;
     for (bool last = false; !last;) {
         const Piece piece = cutPiece(at, last);
         pieces.push_back(piece);
@@ -279,12 +289,13 @@ std::size_t PieceReader::cutSpaces(std::size_t at)
                 queue(list,
                       std::vector(pieces.begin() + std::ptrdiff_t(from),
                                   pieces.begin() + std::ptrdiff_t(from + batchPieces)),
-                      true);
+                      true, false);
+            batchesQueued = true;
             pieces.erase(pieces.begin(), pieces.begin() + std::ptrdiff_t(whole));
         }
     }
     if (!pieces.empty())
-        queue(list, std::move(pieces), _piecesCut >= piecesWorthHelpers);
+        queue(list, std::move(pieces), _piecesCut >= piecesWorthHelpers, !batchesQueued);
     return at - 1;
 }
 
@@ -308,11 +319,11 @@ std::size_t PieceReader::piecesForABatchAt(std::size_t at) const
     return std::clamp<std::size_t>(piecesLeft / piecesLeftForEachInABatch, fewestPiecesInABatch, piecesInABatch);
 }
 
-void PieceReader::queue(std::size_t list, std::vector<Piece> pieces, bool worthHelpers)
+void PieceReader::queue(std::size_t list, std::vector<Piece> pieces, bool worthHelpers, bool wholeList)
 {
     {
         const std::lock_guard lock(_mutex);
-        _batches.push_back({list, std::move(pieces), {}});
+        _batches.push_back({list, wholeList, std::move(pieces), {}, {}});
     }
     _queued.notify_one();
     if (!worthHelpers || _helpers.size() + 1 >= processorCount())
@@ -337,6 +348,8 @@ void PieceReader::readBatches()
         }
         try {
             readBatch(*batch);
+            if (_order == SpaceOrder::Display && !batch->wholeList)
+                batch->keys = putRunInOrder(batch->spaces);
         } catch (...) {
             const std::lock_guard lock(_mutex);
             if (!_failure)
@@ -356,32 +369,59 @@ void PieceReader::gatherBatches()
         std::rethrow_exception(_failure);
     if (_givenUp)
         throw NotInPieces{};
-    // Each batch goes as soon as its records have moved on, so that the records are held about once.
     for (auto batch = _batches.begin(); batch != _batches.end();) {
-        std::vector<ParkingSpaceModel> &spaces = _apart.lists[batch->list];
-        auto end = batch;
-        std::size_t count = 0;
-        for (; end != _batches.end() && end->list == batch->list; ++end)
-            count += end->spaces.size();
-        if (std::next(batch) == end) {
-            spaces = std::move(batch->spaces);
-        } else {
-            spaces.reserve(count);
-            backInParallel(spaces.data(), count * sizeof(ParkingSpaceModel));
-            for (auto each = batch; each != end; ++each) {
-                spaces.insert(spaces.end(), std::make_move_iterator(each->spaces.begin()),
-                              std::make_move_iterator(each->spaces.end()));
-                // Assigning {} would keep the storage: that is an empty list assigned.
-                each->spaces = std::vector<ParkingSpaceModel>();
-            }
-        }
+        auto end = std::next(batch);
+        while (end != _batches.end() && end->list == batch->list)
+            ++end;
+        gatherList(batch, end);
         batch = end;
     }
-    _batches.clear();
-    // What the threads that helped freed (their parsers, their records' first places) stays in
-    // heaps of their own unless it is given back.
+    // What is left of the batches (the records' first places, their keys) goes on a pool thread,
+    // which also gives back what the threads that helped freed (their parsers): it would stay in
+    // heaps of their own.
     if (helped)
-        giveFreedMemoryBack();
+        releaseOffThread(std::exchange(_batches, {}));
+    else
+        _batches.clear();
+}
+
+void PieceReader::gatherList(std::deque<Batch>::iterator first, std::deque<Batch>::iterator end)
+{
+    LocationModel::SpacesReadApart::List &list = _apart.lists[first->list];
+    if (std::next(first) == end) {
+        list.spaces = std::move(first->spaces);
+        return;
+    }
+    if (std::all_of(first, end, [](const Batch &batch) { return batch.keys.has_value(); })) {
+        std::vector<OrderedRun> runs;
+        for (auto each = first; each != end; ++each)
+            runs.push_back({&each->spaces, &*each->keys});
+        mergeOrderedRuns(runs, list.spaces);
+        list.inDisplayOrder = true;
+        return;
+    }
+    // A name the merge cannot order came up: the batches already put in order are read again as
+    // the document has them, their spaces and texts anew.
+    std::vector<Batch *> ordered;
+    for (auto each = first; each != end; ++each) {
+        if (each->keys)
+            ordered.push_back(&*each);
+    }
+    inRuns(ordered.size(), runsFor(ordered.size(), 1), [this, &ordered](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            ordered[i]->spaces = std::vector<ParkingSpaceModel>();
+            ordered[i]->keys.reset();
+            readBatch(*ordered[i]);
+        }
+    });
+    std::size_t count = 0;
+    for (auto each = first; each != end; ++each)
+        count += each->spaces.size();
+    list.spaces.reserve(count);
+    backInParallel(list.spaces.data(), count * sizeof(ParkingSpaceModel));
+    for (auto each = first; each != end; ++each)
+        list.spaces.insert(list.spaces.end(), std::make_move_iterator(each->spaces.begin()),
+                           std::make_move_iterator(each->spaces.end()));
 }
 
 std::size_t PieceReader::roomFor(std::size_t from, std::size_t to) const
@@ -436,10 +476,10 @@ std::size_t PieceReader::lastCommaAfterObject(std::size_t from, std::size_t to) 
 } // namespace
 
 std::optional<std::vector<LocationModel>> readLocationListInPieces(std::string_view text, std::size_t pieceBytes,
-                                                                   const ArrivingText *arriving)
+                                                                   const ArrivingText *arriving, SpaceOrder order)
 {
     try {
-        return PieceReader(text, pieceBytes, arriving).read();
+        return PieceReader(text, pieceBytes, arriving, order).read();
     } catch (const NotInPieces &) {
     } catch (const PlatformError &) {
     }

@@ -27,8 +27,15 @@
 // text is UTF-8, as paddedBodyText gives a body; nothing is read past its end. With `arriving`, the
 // text is read while it arrives into its place, each byte once `arriving` tells it is there; the
 // reading gives nothing when `arriving` stops before the whole text is in.
+//
+// With SpaceOrder::Display, a list of spaces read in several batches is put in display order as
+// it is read, when every name in it carries a number that fits: each batch is ordered by the
+// thread that reads it, and the batches are merged (models/parking_space_order.h). Its location
+// then tells so (spacesInDisplayOrder); every other list comes as the document has it.
+enum class SpaceOrder { AsSent, Display };
 std::optional<std::vector<LocationModel>> readLocationListInPieces(std::string_view text, std::size_t pieceBytes,
-                                                                   const ArrivingText *arriving = nullptr);
+                                                                   const ArrivingText *arriving = nullptr,
+                                                                   SpaceOrder order = SpaceOrder::AsSent);
 
 // The size of the pieces the client reads, in bytes.
 constexpr std::size_t locationListPieceBytes = std::size_t(256) * 1024;

@@ -1,5 +1,6 @@
 #include "models/parking_space_order.h"
 
+#include "common/fresh_memory.h"
 #include "common/parallel_runs.h"
 
 #include <algorithm>
@@ -375,6 +376,164 @@ std::vector<quint32> displayOrder(std::size_t count, const NameAt &nameAt)
     for (; j < textOnly.size(); ++j)
         order.push_back(textOnly[j].position);
     return order;
+}
+
+namespace {
+
+// Names in text order, code unit by code unit.
+int compareNameTexts(QAnyStringView a, QAnyStringView b)
+{
+    return a.visit([&b](auto viewA) {
+        return b.visit([&viewA](auto viewB) { return compareUnits(codeUnits(viewA), codeUnits(viewB)); });
+    });
+}
+
+// The display order of two spaces of runs, by their keys; their names are read only when the
+// numbers and first code units do not decide.
+int compareInRuns(const RunKey &a, const ParkingSpaceModel &spaceA, const RunKey &b, const ParkingSpaceModel &spaceB)
+{
+    if (a.number != b.number)
+        return a.number < b.number ? -1 : 1;
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix ? -1 : 1;
+    return compareNameTexts(spaceA.nameView(), spaceB.nameView());
+}
+
+// Each thread's share of a merge is cut where one of this many samples of it would fall.
+constexpr std::size_t samplesForAShare = 32;
+
+} // namespace
+
+std::optional<std::vector<RunKey>> putRunInOrder(std::vector<ParkingSpaceModel> &spaces)
+{
+    struct Entry {
+        RunKey key;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(spaces.size());
+    for (std::size_t i = 0; i < spaces.size(); ++i) {
+        const std::optional<RunKey> key = spaces[i].nameView().visit([](auto view) -> std::optional<RunKey> {
+            const auto units = codeUnits(view);
+            const NameNumber number = firstNumberIn(units);
+            if (number.kind != NameNumber::Kind::Number || number.value > std::numeric_limits<quint32>::max())
+                return std::nullopt;
+            return RunKey{quint32(number.value), quint32(packedPrefix(units) >> 32)};
+        });
+        if (!key)
+            return std::nullopt;
+        entries.push_back({*key, i});
+    }
+    // Equal names keep the order they were read in, as in the sort of the whole list.
+    std::sort(entries.begin(), entries.end(), [&spaces](const Entry &a, const Entry &b) {
+        const int names = compareInRuns(a.key, spaces[a.index], b.key, spaces[b.index]);
+        return names != 0 ? names < 0 : a.index < b.index;
+    });
+    std::vector<RunKey> keys;
+    keys.reserve(entries.size());
+    for (const Entry &entry : entries)
+        keys.push_back(entry.key);
+    // The spaces are moved to their places along the cycles of the order, each place marked as
+    // settled by pointing at itself, so that no second run of spaces is needed.
+    for (std::size_t start = 0; start < entries.size(); ++start) {
+        if (entries[start].index == start)
+            continue;
+        ParkingSpaceModel held = std::move(spaces[start]);
+        std::size_t place = start;
+        while (entries[place].index != start) {
+            const std::size_t from = entries[place].index;
+            spaces[place] = std::move(spaces[from]);
+            entries[place].index = place;
+            place = from;
+        }
+        spaces[place] = std::move(held);
+        entries[place].index = place;
+    }
+    return keys;
+}
+
+void mergeOrderedRuns(const std::vector<OrderedRun> &runs, std::vector<ParkingSpaceModel> &into)
+{
+    const std::size_t runCount = runs.size();
+    std::size_t total = 0;
+    for (const OrderedRun &run : runs)
+        total += run.spaces->size();
+    // The order of the whole: by the names, and among equal names by run, then by place in the run.
+    const auto before = [&runs](std::size_t runA, std::size_t atA, std::size_t runB, std::size_t atB) {
+        const int names = compareInRuns((*runs[runA].keys)[atA], (*runs[runA].spaces)[atA], (*runs[runB].keys)[atB],
+                                        (*runs[runB].spaces)[atB]);
+        if (names != 0)
+            return names < 0;
+        return runA != runB ? runA < runB : atA < atB;
+    };
+
+    // Each thread merges a share of every run: cut[share * runCount + run] is where the share
+    // begins in that run. The shares are cut before samples of the runs, taken evenly from each
+    // and put in order, so that they come out of about the same length.
+    const std::size_t shares = runsFor(total, spacesForAThread);
+    std::vector<std::size_t> cut((shares + 1) * runCount, 0);
+    for (std::size_t run = 0; run < runCount; ++run)
+        cut[shares * runCount + run] = runs[run].spaces->size();
+    if (shares > 1) {
+        struct Sample {
+            std::size_t run;
+            std::size_t at;
+        };
+        std::vector<Sample> samples;
+        const std::size_t step = std::max<std::size_t>(1, total / (shares * samplesForAShare));
+        for (std::size_t run = 0; run < runCount; ++run) {
+            for (std::size_t at = step / 2; at < runs[run].spaces->size(); at += step)
+                samples.push_back({run, at});
+        }
+        std::sort(samples.begin(), samples.end(),
+                  [&before](const Sample &a, const Sample &b) { return before(a.run, a.at, b.run, b.at); });
+        for (std::size_t share = 1; share < shares; ++share) {
+            const Sample &bound = samples[share * samples.size() / shares];
+            for (std::size_t run = 0; run < runCount; ++run) {
+                // The spaces of the run that come before the bound are the first ones.
+                std::size_t low = 0;
+                std::size_t high = runs[run].spaces->size();
+                while (low < high) {
+                    const std::size_t middle = low + (high - low) / 2;
+                    if (before(run, middle, bound.run, bound.at))
+                        low = middle + 1;
+                    else
+                        high = middle;
+                }
+                cut[share * runCount + run] = low;
+            }
+        }
+    }
+
+    into.reserve(total);
+    backInParallel(into.data(), total * sizeof(ParkingSpaceModel));
+    into.resize(total);
+    // Each thread merges its share of every run, moving the spaces to their places as it goes.
+    inRuns(shares, shares, [&](std::size_t, std::size_t from, std::size_t to) {
+        std::vector<std::size_t> at(runCount);
+        std::vector<std::size_t> heads; // the runs with spaces left in this share, the first on top
+        for (std::size_t share = from; share < to; ++share) {
+            std::size_t out = 0;
+            heads.clear();
+            for (std::size_t run = 0; run < runCount; ++run) {
+                out += cut[share * runCount + run];
+                at[run] = cut[share * runCount + run];
+                if (at[run] < cut[(share + 1) * runCount + run])
+                    heads.push_back(run);
+            }
+            const auto later = [&](std::size_t a, std::size_t b) { return before(b, at[b], a, at[a]); };
+            std::make_heap(heads.begin(), heads.end(), later);
+            while (!heads.empty()) {
+                std::pop_heap(heads.begin(), heads.end(), later);
+                const std::size_t run = heads.back();
+                into[out++] = std::move((*runs[run].spaces)[at[run]]);
+                if (++at[run] < cut[(share + 1) * runCount + run])
+                    std::push_heap(heads.begin(), heads.end(), later);
+                else
+                    heads.pop_back();
+            }
+        }
+    });
 }
 
 int compareSpaceNames(QAnyStringView a, QAnyStringView b)

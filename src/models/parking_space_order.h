@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -57,6 +58,33 @@ int compareParkingSpaces(const ParkingSpaceModel &a, const ParkingSpaceModel &b)
 // the names cannot be compared (two of them carry a number, and one of those is too long), and
 // PlatformError for more names than a 32-bit position can count.
 std::vector<quint32> displayOrder(std::size_t count, const std::function<QAnyStringView(std::size_t)> &nameAt);
+
+// A long list put in display order in runs, while it is read: each run of spaces is put in order
+// on its own, by the thread that read it, and the ordered runs are then merged. Only names that
+// all carry a number that fits are ordered this way, as for them the order is a consistent one;
+// the merge gives what sortParkingSpaces gives the runs' spaces one after the other.
+
+// What the order of a space in an ordered run is read from first: its name's number and its first
+// two code units (packed as the sort packs them). Eight bytes a space, beside a list that may hold
+// a million spaces.
+struct RunKey {
+    quint32 number;
+    quint32 prefix;
+};
+
+// Puts a run of spaces in display order and gives the key of each, in that order; gives nothing
+// and leaves the spaces as they are when a name carries no number, or one of 2^32 or more.
+std::optional<std::vector<RunKey>> putRunInOrder(std::vector<ParkingSpaceModel> &spaces);
+
+// A run of spaces put in order by putRunInOrder, with its keys.
+struct OrderedRun {
+    std::vector<ParkingSpaceModel> *spaces;
+    const std::vector<RunKey> *keys;
+};
+
+// Moves the spaces of the runs, in the order of the runs, into `into` (empty) in display order,
+// each thread merging a share of the places.
+void mergeOrderedRuns(const std::vector<OrderedRun> &runs, std::vector<ParkingSpaceModel> &into);
 
 // Asks the processor to start loading what is at `address`, which is about to be moved.
 template<typename T>

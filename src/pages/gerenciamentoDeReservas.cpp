@@ -1,6 +1,7 @@
 #include "pages/gerenciamentoDeReservas.h"
 
 #include "common/app_exception.h"
+#include "common/release_off_thread.h"
 #include "models/parking_space_order.h"
 #include "pages/side_menu_entries.h"
 #include "platform/memory_tuning.h"
@@ -42,21 +43,6 @@ constexpr int panelPadding = 16;
 constexpr int legendDotSize = 16;
 constexpr int legendDotGap = 8;
 
-// Large sequences are let go on a pool thread: freeing a million spaces would stall the window.
-// A list is made on the threads that read and ordered it, so much of it goes back to their heaps,
-// which the allocator would keep holding from one load to the next.
-template<typename T>
-void releaseOffThread(T &&value)
-{
-    auto release = [held = std::forward<T>(value)]() mutable {
-        {
-            const T released = std::move(held);
-        }
-        giveFreedMemoryBack();
-    };
-    (void)QtConcurrent::run(std::move(release));
-}
-
 // One filled circle of a legend entry.
 class LegendDot : public QWidget {
 public:
@@ -85,11 +71,14 @@ private:
     QColor _color;
 };
 
-// Sorts the spaces of every location of a fresh list; run off the UI thread, where it was read.
+// Sorts the spaces of every location of a fresh list that the reading has not put in display order
+// already; run off the UI thread, where it was read.
 void sortLocations(std::vector<LocationModel> &locations)
 {
-    for (LocationModel &location : locations)
-        sortParkingSpaces(location.parkingSpaces());
+    for (LocationModel &location : locations) {
+        if (!location.spacesInDisplayOrder())
+            sortParkingSpaces(location.parkingSpaces());
+    }
 }
 
 } // namespace

@@ -119,7 +119,7 @@ LocationListAhead::LocationListAhead()
     // A list whose index the parser keeps from one reading to the next gains nothing from pieces.
     , _body(std::make_shared<ArrivingBody>(
           qint64(strict_json::keptParserCapacity), [read = _read](std::string_view text, const ArrivingText &arriving) {
-              *read = readLocationListInPieces(text, locationListPieceBytes, &arriving);
+              *read = readLocationListInPieces(text, locationListPieceBytes, &arriving, SpaceOrder::Display);
           }))
 {
 }
@@ -143,7 +143,8 @@ std::vector<LocationModel> readLocationList(BackendAnswer answer, LocationListAh
     const simdjson::padded_string_view text = paddedBodyText(answer, decoded);
     // A list whose index the parser keeps from one reading to the next gains nothing from pieces.
     if (text.size() > strict_json::keptParserCapacity) {
-        std::optional<std::vector<LocationModel>> read = readLocationListInPieces(text, locationListPieceBytes);
+        std::optional<std::vector<LocationModel>> read
+            = readLocationListInPieces(text, locationListPieceBytes, nullptr, SpaceOrder::Display);
         if (read)
             return std::move(*read);
     }

@@ -33,8 +33,9 @@ public:
 
     // POST baseUrl + "/Location/list" with {"locationIds":[],"includeParkingSpaces":true}. Status
     // 200 only: the answer must be an array of location objects, read strictly and in order; one
-    // bad location or space fails the whole list. The answer is read off the UI thread. An answer
-    // beyond maxLocationListBytes fails.
+    // bad location or space fails the whole list. A long list of spaces may come in display order
+    // already, as its location tells (spacesInDisplayOrder). The answer is read off the UI thread.
+    // An answer beyond maxLocationListBytes fails.
     // onAnswer, when given, is called on the UI thread as soon as a whole answer of status 200 is
     // in, before it is read: the order in which overlapping calls get their answers. whenRead,
     // when given, is called with the list as read, off the UI thread and on the same thread as
