@@ -64,7 +64,7 @@ struct Piece {
 // Consecutive pieces of one list, read together into records of their own.
 struct Batch {
     std::size_t list; // its place among the lists read apart
-    bool wholeList;   // whether it holds all of its list's spaces
+    bool wholeList;   // known to hold all of its list's spaces, which are then sorted as one
     std::vector<Piece> pieces;
     std::vector<ParkingSpaceModel> spaces;
     std::optional<std::vector<RunKey>> keys; // when asked, the keys of spaces put in display order
