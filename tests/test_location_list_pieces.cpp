@@ -132,6 +132,26 @@ wire_json::Location shuffledLocation(const std::string &id, int count, unsigned 
     return made;
 }
 
+// The spaces in display order, as the management screen sorts them; nothing when that fails.
+std::optional<std::vector<ParkingSpaceModel>> displayed(std::vector<ParkingSpaceModel> spaces)
+{
+    try {
+        sortParkingSpaces(spaces);
+    } catch (const NameOrderError &) {
+        return std::nullopt;
+    }
+    return spaces;
+}
+
+// A location read in display order holds what the document's gives: in that order when it says
+// so, and otherwise spaces that sort as the document's do.
+bool holdsTheSameSpaces(const LocationModel &read, const LocationModel &asSent)
+{
+    if (read.spacesInDisplayOrder())
+        return read.parkingSpaces() == displayed(asSent.parkingSpaces());
+    return displayed(read.parkingSpaces()) == displayed(asSent.parkingSpaces());
+}
+
 // Every size of piece the tests cut with: each up to two spaces' length, so that a cut falls on
 // every place of a space, then several spaces and the client's.
 const std::vector<std::size_t> pieceSizes = [] {
@@ -245,7 +265,8 @@ private slots:
     }
 
     // Asked for display order, every document gives what it gives read whole, with the spaces of
-    // a location that says so in display order, or gives way to the whole reading.
+    // a location that says so in display order and the others in an order that sorts alike, or
+    // gives way to the whole reading.
     void displayOrderKeepsTheRecords_data() { piecesReadAsTheWholeDocument_data(); }
 
     void displayOrderKeepsTheRecords()
@@ -261,12 +282,8 @@ private slots:
             const QByteArray row = QByteArray::number(qulonglong(pieceBytes));
             const auto *asSent = std::get_if<std::vector<LocationModel>>(&whole);
             QVERIFY2(asSent && asSent->size() == read->size(), row.constData());
-            for (std::size_t l = 0; l < read->size(); ++l) {
-                std::vector<ParkingSpaceModel> expected = (*asSent)[l].parkingSpaces();
-                if ((*read)[l].spacesInDisplayOrder())
-                    sortParkingSpaces(expected);
-                QVERIFY2((*read)[l].parkingSpaces() == expected, row.constData());
-            }
+            for (std::size_t l = 0; l < read->size(); ++l)
+                QVERIFY2(holdsTheSameSpaces((*read)[l], (*asSent)[l]), row.constData());
         }
     }
 
@@ -328,15 +345,18 @@ private slots:
     }
 
     // Asked for display order, a list read in several batches whose names all carry a number comes
-    // in that order, and its location says so; every other list comes as the document has it.
-    // The same while the text arrives.
+    // in that order, and its location says so; every other list sorts as the document's does. The
+    // same while the text arrives.
     void listsReadInBatchesComeInDisplayOrder_data()
     {
         QTest::addColumn<std::string>("json");
         // For each location, whether it comes in display order read in pieces of about a space.
         QTest::addColumn<QList<bool>>("ordered");
 
-        const wire_json::Location large = shuffledLocation("l-1", 2000, 3);
+        // One name in many places, so that equal names must keep the order they come in.
+        wire_json::Location large = shuffledLocation("l-1", 2000, 3);
+        for (std::size_t i = 0; i < large.parkingSpaces.size(); i += 37)
+            large.parkingSpaces[i].name = "Vaga 7";
         wire_json::Location unnumbered = large;
         unnumbered.parkingSpaces[1500].name = "Coberta";
         QTest::newRow("names with numbers in no order") << wire_json::locationList({large}) << QList<bool>{true};
@@ -367,10 +387,7 @@ private slots:
                         QVERIFY2(got.spacesInDisplayOrder() == ordered[qsizetype(l)], row.constData());
                     if (pieceBytes == locationListPieceBytes)
                         QVERIFY2(!got.spacesInDisplayOrder(), row.constData());
-                    std::vector<ParkingSpaceModel> expected = asSent[l].parkingSpaces();
-                    if (got.spacesInDisplayOrder())
-                        sortParkingSpaces(expected);
-                    QVERIFY2(got.parkingSpaces() == expected, row.constData());
+                    QVERIFY2(holdsTheSameSpaces(got, asSent[l]), row.constData());
                 }
             }
         }

@@ -11,7 +11,8 @@
 struct JsonObject; // models/strict_json.h
 
 // One location of the parking operator, with its parking spaces in the order the backend sent them,
-// or in display order where the reading put them so. Only the spaces change after reading: the
+// or in display order where the reading put them so (models/location_list_pieces.h tells how a
+// reading asked for that order may leave the others). Only the spaces change after reading: the
 // management screen sorts them and replaces single ones.
 class LocationModel {
 public:

@@ -400,20 +400,6 @@ void PieceReader::gatherList(std::deque<Batch>::iterator first, std::deque<Batch
         list.inDisplayOrder = true;
         return;
     }
-    // A name the merge cannot order came up: the batches already put in order are read again as
-    // the document has them, their spaces and texts anew.
-    std::vector<Batch *> ordered;
-    for (auto each = first; each != end; ++each) {
-        if (each->keys)
-            ordered.push_back(&*each);
-    }
-    inRuns(ordered.size(), runsFor(ordered.size(), 1), [this, &ordered](std::size_t, std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            ordered[i]->spaces = std::vector<ParkingSpaceModel>();
-            ordered[i]->keys.reset();
-            readBatch(*ordered[i]);
-        }
-    });
     std::size_t count = 0;
     for (auto each = first; each != end; ++each)
         count += each->spaces.size();

@@ -29,9 +29,12 @@
 // reading gives nothing when `arriving` stops before the whole text is in.
 //
 // With SpaceOrder::Display, a list of spaces read in several batches is put in display order as
-// it is read, when every name in it carries a number that fits: each batch is ordered by the
+// it is read, when every name in it carries a number below 2^32: each batch is ordered by the
 // thread that reads it, and the batches are merged (models/parking_space_order.h). Its location
-// then tells so (spacesInDisplayOrder); every other list comes as the document has it.
+// then tells so (spacesInDisplayOrder). In a list with any other name, the batches whose names
+// all carry such a number are left in display order each on its own: sorting the list gives
+// exactly what sorting it as the document has it gives, since the sort and each batch's order
+// both keep equal names in the order they come. Every other list comes as the document has it.
 enum class SpaceOrder { AsSent, Display };
 std::optional<std::vector<LocationModel>> readLocationListInPieces(std::string_view text, std::size_t pieceBytes,
                                                                    const ArrivingText *arriving = nullptr,
