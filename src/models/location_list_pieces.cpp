@@ -7,7 +7,6 @@
 #include "models/parking_space_order.h"
 #include "models/strict_json.h"
 #include "models/text_blocks.h"
-#include "platform/memory_tuning.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,7 +4,6 @@
 #include "common/release_off_thread.h"
 #include "models/parking_space_order.h"
 #include "pages/side_menu_entries.h"
-#include "platform/memory_tuning.h"
 #include "services/backend_clients.h"
 #include "services/service_locator.h"
 #include "services/storage_service.h"
@@ -26,7 +25,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <exception>
