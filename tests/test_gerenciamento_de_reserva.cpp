@@ -24,6 +24,7 @@
 #include "support/wire_json.h"
 
 #include "demo_backend.h"
+#include "demo_data.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -330,6 +331,24 @@ private slots:
         QVERIFY(nine >= 0 && ten >= 0 && hundred >= 0);
         QVERIFY(nine < ten && ten < hundred);
         QVERIFY(client.tileOf(u"B2"_s) < client.tileOf(u"A10"_s));
+    }
+
+    // A list long enough to be read in batches, its names in no order, shows in display order.
+    void aLongListShowsItsSpacesInDisplayOrder()
+    {
+        constexpr int spaces = 200000; // 23 MB of list, read in batches by several threads
+        Client client;
+        client.backend.replaceLocations(backend_sim::locationsWithLargeOne(spaces));
+        QVERIFY(client.open());
+        QTRY_VERIFY(client.showsGrid());
+        const int large = client.locationField()->count() - 1;
+        QVERIFY(client.chooseAndWait(large));
+        QCOMPARE(client.grid()->tileCount(), qsizetype(spaces));
+        // The names are "Vaga 1" to "Vaga 200000": every tile shows the next.
+        for (int tile = 0; tile < spaces; ++tile) {
+            if (!client.grid()->tileAccessibleName(tile).startsWith(u"Vaga %1, "_s.arg(tile + 1)))
+                QFAIL(qPrintable(u"tile %1: %2"_s.arg(tile).arg(client.grid()->tileAccessibleName(tile))));
+        }
     }
 
     void anEditChangesTheTileInPlaceAndTheSaveSendsIt()
