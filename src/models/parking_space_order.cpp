@@ -406,9 +406,11 @@ constexpr std::size_t samplesForAShare = 32;
 
 std::optional<std::vector<RunKey>> putRunInOrder(std::vector<ParkingSpaceModel> &spaces)
 {
+    if (spaces.size() > std::numeric_limits<quint32>::max())
+        return std::nullopt;
     struct Entry {
         RunKey key;
-        std::size_t index;
+        quint32 index;
     };
     std::vector<Entry> entries;
     entries.reserve(spaces.size());
@@ -422,7 +424,7 @@ std::optional<std::vector<RunKey>> putRunInOrder(std::vector<ParkingSpaceModel> 
         });
         if (!key)
             return std::nullopt;
-        entries.push_back({*key, i});
+        entries.push_back({*key, quint32(i)});
     }
     // Equal names keep the order they were read in, as in the sort of the whole list.
     std::sort(entries.begin(), entries.end(), [&spaces](const Entry &a, const Entry &b) {
@@ -430,25 +432,14 @@ std::optional<std::vector<RunKey>> putRunInOrder(std::vector<ParkingSpaceModel> 
         return names != 0 ? names < 0 : a.index < b.index;
     });
     std::vector<RunKey> keys;
+    std::vector<quint32> order;
     keys.reserve(entries.size());
-    for (const Entry &entry : entries)
+    order.reserve(entries.size());
+    for (const Entry &entry : entries) {
         keys.push_back(entry.key);
-    // The spaces are moved to their places along the cycles of the order, each place marked as
-    // settled by pointing at itself, so that no second run of spaces is needed.
-    for (std::size_t start = 0; start < entries.size(); ++start) {
-        if (entries[start].index == start)
-            continue;
-        ParkingSpaceModel held = std::move(spaces[start]);
-        std::size_t place = start;
-        while (entries[place].index != start) {
-            const std::size_t from = entries[place].index;
-            spaces[place] = std::move(spaces[from]);
-            entries[place].index = place;
-            place = from;
-        }
-        spaces[place] = std::move(held);
-        entries[place].index = place;
+        order.push_back(entry.index);
     }
+    moveAlongCycles(spaces, order);
     return keys;
 }
 

@@ -130,30 +130,13 @@ void moveIntoOrder(Space *spaces, const std::vector<quint32> &order, std::size_t
     allocator.deallocate(placed, order.size());
 }
 
-// Sorts a sequence of parking spaces (anything with nameView()) into display order, in place.
-// Throws NameOrderError and leaves the sequence as it was when two names cannot be compared.
+// Moves each space to its place in `order` by following the permutation's cycles, so that no
+// second sequence of the whole size is needed; `order` is used up, each settled place marked by
+// pointing at itself. Each step depends on the one before, so the spaces a few steps ahead are
+// fetched in advance.
 template<typename Sequence>
-void sortParkingSpaces(Sequence &spaces)
+void moveAlongCycles(Sequence &spaces, std::vector<quint32> &order)
 {
-    std::vector<quint32> order = displayOrder(std::size_t(spaces.size()), [&spaces](std::size_t i) {
-        return std::as_const(spaces)[qsizetype(i)].nameView();
-    });
-
-    // A long sequence is moved into place by several threads at once, through a buffer of its
-    // length (32 bytes a space for the client's records).
-    using Space = std::remove_reference_t<decltype(*spaces.data())>;
-    if constexpr (std::is_nothrow_move_constructible_v<Space> && std::is_nothrow_move_assignable_v<Space>) {
-        const std::size_t runs = runsFor(order.size(), spacesForAThread);
-        if (runs > 1) {
-            moveIntoOrder(spaces.data(), order, runs);
-            return;
-        }
-    }
-
-    // Otherwise every space is moved to its place by following the permutation's cycles, so that
-    // no second sequence of the whole size is needed. A settled place is marked by pointing at
-    // itself. Each step depends on the one before, so the spaces a few steps ahead are fetched in
-    // advance.
     constexpr int lookAhead = 8;
     for (std::size_t start = 0; start < order.size(); ++start) {
         if (order[start] == start)
@@ -174,4 +157,28 @@ void sortParkingSpaces(Sequence &spaces)
         spaces[qsizetype(place)] = std::move(held);
         order[place] = quint32(place);
     }
+}
+
+// Sorts a sequence of parking spaces (anything with nameView()) into display order, in place.
+// Throws NameOrderError and leaves the sequence as it was when two names cannot be compared.
+template<typename Sequence>
+void sortParkingSpaces(Sequence &spaces)
+{
+    std::vector<quint32> order = displayOrder(std::size_t(spaces.size()), [&spaces](std::size_t i) {
+        return std::as_const(spaces)[qsizetype(i)].nameView();
+    });
+
+    // A long sequence is moved into place by several threads at once, through a buffer of its
+    // length (32 bytes a space for the client's records).
+    using Space = std::remove_reference_t<decltype(*spaces.data())>;
+    if constexpr (std::is_nothrow_move_constructible_v<Space> && std::is_nothrow_move_assignable_v<Space>) {
+        const std::size_t runs = runsFor(order.size(), spacesForAThread);
+        if (runs > 1) {
+            moveIntoOrder(spaces.data(), order, runs);
+            return;
+        }
+    }
+
+    // Otherwise the spaces are moved along the order's cycles, with no second sequence.
+    moveAlongCycles(spaces, order);
 }
