@@ -3,7 +3,8 @@
 // screen of 1920 x 1080, unless QT_QPA_PLATFORM says otherwise) and ended there by a preloaded library
 // (first_paint_exit), in rounds whose order turns so that a change in the machine's load falls on all. Per program: the
 // CPU time (user + system) and the peak resident memory the system accounts for the finished
-// process; then the client's and the text window's over the bare window's, round by round.
+// process; then, round by round, the client's and the text window's over the bare window's, and
+// the client's over the text window's: what the client pays beyond the least a login shows.
 //
 //   bench_startup [ROUNDS]      (default: 10)
 
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace {
@@ -77,8 +77,15 @@ int main(int argc, char **argv)
         {"text window", ULOVANT_TEXT_WINDOW, {}, {}},
         {"bare window", ULOVANT_BARE_WINDOW, {}, {}},
     };
-    const std::size_t bare = programs.size() - 1;
-    std::vector<std::vector<double>> cpuRatios(bare), peakRatios(bare);
+    constexpr std::size_t client = 0, textWindow = 1, bare = 2;
+    struct Ratio {
+        const char *name;
+        std::size_t of, to;
+        std::vector<double> cpu, peak;
+    };
+    std::vector<Ratio> ratios{{"client / bare", client, bare, {}, {}},
+                              {"text window / bare", textWindow, bare, {}, {}},
+                              {"client / text window", client, textWindow, {}, {}}};
     for (int round = 0; round < rounds; ++round) {
         std::vector<Run> runs(programs.size());
         // The order turns from round to round, so that no program always runs on a warmer cache.
@@ -93,17 +100,15 @@ int main(int argc, char **argv)
             programs[index].cpu.push_back(runs[index].cpuSeconds);
             programs[index].peak.push_back(runs[index].peakMiB);
         }
-        for (std::size_t index = 0; index < bare; ++index) {
-            cpuRatios[index].push_back(runs[index].cpuSeconds / runs[bare].cpuSeconds);
-            peakRatios[index].push_back(runs[index].peakMiB / runs[bare].peakMiB);
+        for (Ratio &ratio : ratios) {
+            ratio.cpu.push_back(runs[ratio.of].cpuSeconds / runs[ratio.to].cpuSeconds);
+            ratio.peak.push_back(runs[ratio.of].peakMiB / runs[ratio.to].peakMiB);
         }
     }
     std::printf("%-20s %12s %12s\n", "median of", "CPU s", "peak MiB");
     for (const Program &program : programs)
         std::printf("%-20s %12.3f %12.1f\n", program.name, median(program.cpu), median(program.peak));
-    for (std::size_t index = 0; index < bare; ++index) {
-        const std::string name = std::string(programs[index].name) + " / bare";
-        std::printf("%-20s %12.2f %12.2f\n", name.c_str(), median(cpuRatios[index]), median(peakRatios[index]));
-    }
+    for (const Ratio &ratio : ratios)
+        std::printf("%-20s %12.2f %12.2f\n", ratio.name, median(ratio.cpu), median(ratio.peak));
     return 0;
 }
