@@ -287,6 +287,33 @@ private slots:
         }
     }
 
+    // Once the reading says it has read its text, it reads it no more: spoiled there, the text
+    // gives the records it gives kept. A reading that gives nothing never says so.
+    void nothingReadsTheTextOnceItIsRead_data() { piecesReadAsTheWholeDocument_data(); }
+
+    void nothingReadsTheTextOnceItIsRead()
+    {
+        QFETCH(std::string, json);
+
+        for (const std::size_t pieceBytes : pieceSizes) {
+            for (const SpaceOrder order : {SpaceOrder::AsSent, SpaceOrder::Display}) {
+                const QByteArray row
+                    = QByteArray::number(qulonglong(pieceBytes)) + (order == SpaceOrder::Display ? " display" : "");
+                const std::optional<std::vector<LocationModel>> kept
+                    = readLocationListInPieces(json, pieceBytes, nullptr, order);
+                std::string text = json;
+                int told = 0;
+                const std::optional<std::vector<LocationModel>> spoiled
+                    = readLocationListInPieces(text, pieceBytes, nullptr, order, [&text, &told] {
+                          ++told;
+                          std::fill(text.begin(), text.end(), '\0');
+                      });
+                QVERIFY2(spoiled == kept, row.constData());
+                QVERIFY2(told == (kept ? 1 : 0), row.constData());
+            }
+        }
+    }
+
     // Read while it arrives, a few bytes at a time into its buffer, a document gives what it gives
     // read in pieces when it is all there; stopped before its end, it gives nothing.
     void piecesReadWhileTheTextArrives_data() { piecesReadAsTheWholeDocument_data(); }

@@ -69,14 +69,22 @@ struct Batch {
     std::optional<std::vector<RunKey>> keys; // when asked, the keys of spaces put in display order
 };
 
+// Whether every batch of [first, end) was put in display order: they are then merged as one.
+bool allInOrder(std::deque<Batch>::iterator first, std::deque<Batch>::iterator end)
+{
+    return std::all_of(first, end, [](const Batch &batch) { return batch.keys.has_value(); });
+}
+
 class PieceReader {
 public:
     // With `arriving`, the text is read while it arrives: no byte is read before it has.
-    PieceReader(std::string_view text, std::size_t pieceBytes, const ArrivingText *arriving, SpaceOrder order)
+    PieceReader(std::string_view text, std::size_t pieceBytes, const ArrivingText *arriving, SpaceOrder order,
+                const std::function<void()> &textRead)
         : _text(text)
         , _pieceBytes(pieceBytes)
         , _arriving(arriving)
         , _order(order)
+        , _textRead(textRead)
         , _ready(arriving ? 0 : text.size())
     {
     }
@@ -86,6 +94,8 @@ public:
     PieceReader &operator=(const PieceReader &) = delete;
 
     std::vector<LocationModel> read();
+    // Whether textRead has been called: the text may be gone.
+    bool textGone() const { return _textGone; }
 
 private:
     // Waits until the bytes before `end` have arrived; gives up when they never will.
@@ -118,10 +128,22 @@ private:
     std::size_t lastCommaAfterObject(std::size_t from, std::size_t to) const;
     // Adds the text up to `to` to the outline.
     void keepUpTo(std::size_t to);
-    // Waits for every batch to be read and puts the records of each list in its place.
-    void gatherBatches();
-    // Puts the records of the consecutive batches [first, end) of one list in its place.
-    void gatherList(std::deque<Batch>::iterator first, std::deque<Batch>::iterator end);
+    // Waits for every batch to be read; throws what the first that failed failed with.
+    void awaitBatches();
+    // Calls work(first, end) for the consecutive batches [first, end) of each list.
+    template<typename Work>
+    void forEachList(const Work &work);
+    // Puts the records of each list read in one batch in its place, for its location to take, and
+    // tells of each list read in ordered batches that it will be in display order.
+    void placeLists();
+    // Reads the rest of the document, the locations taking the lists placed; takers[list] is the
+    // location that took it.
+    std::vector<LocationModel> readOutline(std::vector<std::size_t> &takers);
+    // Puts the records of each list read in several batches in the location that took it.
+    void gatherLists(std::vector<LocationModel> &locations, const std::vector<std::size_t> &takers);
+    // Puts the records of the consecutive batches [first, end) of one list into `into`.
+    void gatherList(std::deque<Batch>::iterator first, std::deque<Batch>::iterator end,
+                    std::vector<ParkingSpaceModel> &into);
     // No batch follows those queued: the threads end once none is left.
     void endQueue();
     void stopHelpers();
@@ -130,6 +152,7 @@ private:
     std::size_t _pieceBytes;
     const ArrivingText *_arriving;
     SpaceOrder _order;
+    const std::function<void()> &_textRead;
     std::size_t _ready;   // the bytes known to have arrived
     std::string _outline; // the document with every list of spaces emptied
     std::size_t _kept = 0;
@@ -145,6 +168,8 @@ private:
     std::exception_ptr _failure; // the first failure of a batch
     std::atomic<bool> _givenUp = false;
     std::vector<std::jthread> _helpers;
+    bool _helped = false; // threads beside this one read batches
+    bool _textGone = false;
 };
 
 PieceReader::~PieceReader()
@@ -254,11 +279,26 @@ std::vector<LocationModel> PieceReader::read()
         }
     }
     keepUpTo(_text.size());
-    gatherBatches();
+    awaitBatches();
+    placeLists();
+    std::vector<std::size_t> takers(_apart.lists.size());
+    std::vector<LocationModel> locations = readOutline(takers);
+    if (_textRead) {
+        _textGone = true;
+        _textRead();
+    }
+    gatherLists(locations, takers);
+    return locations;
+}
 
+std::vector<LocationModel> PieceReader::readOutline(std::vector<std::size_t> &takers)
+{
     std::vector<LocationModel> locations;
-    strict_json::readObjectArray(_outline, "lista de localizações", [this, &locations](JsonObject &object) {
+    strict_json::readObjectArray(_outline, "lista de localizações", [&](JsonObject &object) {
+        const std::size_t list = _apart.taken;
         locations.push_back(LocationModel::fromJson(object, &_apart));
+        if (_apart.taken != list)
+            takers[list] = locations.size() - 1;
     });
     if (_apart.taken != _apart.lists.size())
         throw NotInPieces{};
@@ -358,55 +398,74 @@ void PieceReader::readBatches()
     }
 }
 
-void PieceReader::gatherBatches()
+void PieceReader::awaitBatches()
 {
     endQueue();
     readBatches();
-    const bool helped = !_helpers.empty();
+    _helped = !_helpers.empty();
     _helpers.clear(); // joins them
     if (_failure)
         std::rethrow_exception(_failure);
     if (_givenUp)
         throw NotInPieces{};
+}
+
+template<typename Work>
+void PieceReader::forEachList(const Work &work)
+{
     for (auto batch = _batches.begin(); batch != _batches.end();) {
         auto end = std::next(batch);
         while (end != _batches.end() && end->list == batch->list)
             ++end;
-        gatherList(batch, end);
+        work(batch, end);
         batch = end;
     }
+}
+
+void PieceReader::placeLists()
+{
+    forEachList([this](std::deque<Batch>::iterator first, std::deque<Batch>::iterator end) {
+        LocationModel::SpacesReadApart::List &list = _apart.lists[first->list];
+        if (std::next(first) == end)
+            list.spaces = std::move(first->spaces);
+        else
+            list.inDisplayOrder = allInOrder(first, end);
+    });
+}
+
+void PieceReader::gatherLists(std::vector<LocationModel> &locations, const std::vector<std::size_t> &takers)
+{
+    forEachList([&](std::deque<Batch>::iterator first, std::deque<Batch>::iterator end) {
+        if (std::next(first) != end)
+            gatherList(first, end, locations[takers[first->list]].parkingSpaces());
+    });
     // What is left of the batches (the records' first places, their keys) goes on a pool thread,
     // which also gives back what the threads that helped freed (their parsers): it would stay in
     // heaps of their own.
-    if (helped)
+    if (_helped)
         releaseOffThread(std::exchange(_batches, {}));
     else
         _batches.clear();
 }
 
-void PieceReader::gatherList(std::deque<Batch>::iterator first, std::deque<Batch>::iterator end)
+void PieceReader::gatherList(std::deque<Batch>::iterator first, std::deque<Batch>::iterator end,
+                             std::vector<ParkingSpaceModel> &into)
 {
-    LocationModel::SpacesReadApart::List &list = _apart.lists[first->list];
-    if (std::next(first) == end) {
-        list.spaces = std::move(first->spaces);
-        return;
-    }
-    if (std::all_of(first, end, [](const Batch &batch) { return batch.keys.has_value(); })) {
+    if (allInOrder(first, end)) {
         std::vector<OrderedRun> runs;
         for (auto each = first; each != end; ++each)
             runs.push_back({&each->spaces, &*each->keys});
-        mergeOrderedRuns(runs, list.spaces);
-        list.inDisplayOrder = true;
+        mergeOrderedRuns(runs, into);
         return;
     }
     std::size_t count = 0;
     for (auto each = first; each != end; ++each)
         count += each->spaces.size();
-    list.spaces.reserve(count);
-    backInParallel(list.spaces.data(), count * sizeof(ParkingSpaceModel));
+    into.reserve(count);
+    backInParallel(into.data(), count * sizeof(ParkingSpaceModel));
     for (auto each = first; each != end; ++each)
-        list.spaces.insert(list.spaces.end(), std::make_move_iterator(each->spaces.begin()),
-                           std::make_move_iterator(each->spaces.end()));
+        into.insert(into.end(), std::make_move_iterator(each->spaces.begin()),
+                    std::make_move_iterator(each->spaces.end()));
 }
 
 std::size_t PieceReader::roomFor(std::size_t from, std::size_t to) const
@@ -461,12 +520,17 @@ std::size_t PieceReader::lastCommaAfterObject(std::size_t from, std::size_t to) 
 } // namespace
 
 std::optional<std::vector<LocationModel>> readLocationListInPieces(std::string_view text, std::size_t pieceBytes,
-                                                                   const ArrivingText *arriving, SpaceOrder order)
+                                                                   const ArrivingText *arriving, SpaceOrder order,
+                                                                   const std::function<void()> &textRead)
 {
+    PieceReader reader(text, pieceBytes, arriving, order, textRead);
     try {
-        return PieceReader(text, pieceBytes, arriving, order).read();
+        return reader.read();
     } catch (const NotInPieces &) {
     } catch (const PlatformError &) {
+        // Once the text may be gone, it cannot be read whole instead.
+        if (reader.textGone())
+            throw;
     }
     return std::nullopt;
 }

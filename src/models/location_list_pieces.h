@@ -4,6 +4,7 @@
 #include "models/arriving_text.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -35,10 +36,18 @@
 // all carry such a number are left in display order each on its own: sorting the list gives
 // exactly what sorting it as the document has it gives, since the sort and each batch's order
 // both keep equal names in the order they come. Every other list comes as the document has it.
+//
+// textRead, when given, is called once nothing more is read of the text and nothing can make the
+// reading give nothing any more: every byte read, every list of spaces and the rest of the document
+// read, before the lists' batches are gathered. A caller that holds the text for this reading alone
+// may give its memory back there, so that the text and the gathered lists are not held at once.
+// Past that call the reading gives its records, or throws what gathering them failed with (memory
+// short).
 enum class SpaceOrder { AsSent, Display };
 std::optional<std::vector<LocationModel>> readLocationListInPieces(std::string_view text, std::size_t pieceBytes,
                                                                    const ArrivingText *arriving = nullptr,
-                                                                   SpaceOrder order = SpaceOrder::AsSent);
+                                                                   SpaceOrder order = SpaceOrder::AsSent,
+                                                                   const std::function<void()> &textRead = {});
 
 // The size of the pieces the client reads, in bytes.
 constexpr std::size_t locationListPieceBytes = std::size_t(256) * 1024;
