@@ -108,7 +108,8 @@ std::shared_ptr<ArrivingBody> aheadIf(bool readAhead)
 {
     if (!readAhead)
         return {};
-    return std::make_shared<ArrivingBody>(aheadTakesMoreThan, [](std::string_view, const ArrivingText &) {});
+    return std::make_shared<ArrivingBody>(aheadTakesMoreThan,
+                                          [](std::string_view, const ArrivingText &, const std::function<void()> &) {});
 }
 
 // Within limits that any of the tests' bodies fits.
@@ -785,16 +786,17 @@ private slots:
         QFETCH(bool, readAhead);
 
         auto seen = std::make_shared<std::string>();
-        auto ahead = std::make_shared<ArrivingBody>(aheadTakesMoreThan,
-                                                    [seen](std::string_view text, const ArrivingText &arriving) {
-                                                        for (std::size_t at = 0; at < text.size();) {
-                                                            const std::size_t in = arriving.waitFor(at + 1);
-                                                            if (in <= at)
-                                                                return; // stopped
-                                                            seen->append(text.substr(at, in - at));
-                                                            at = in;
-                                                        }
-                                                    });
+        auto ahead = std::make_shared<ArrivingBody>(
+            aheadTakesMoreThan,
+            [seen](std::string_view text, const ArrivingText &arriving, const std::function<void()> &) {
+                for (std::size_t at = 0; at < text.size();) {
+                    const std::size_t in = arriving.waitFor(at + 1);
+                    if (in <= at)
+                        return; // stopped
+                    seen->append(text.substr(at, in - at));
+                    at = in;
+                }
+            });
         const QByteArray statusLine = "HTTP/1.1 " + QByteArray::number(status) + " Resposta";
         const QByteArray answer = httpAnswer(statusLine, "Content-Type: text/plain\r\n", body);
         FaultServer server(FaultServer::Transport::Tls, cutAt < 0 ? answer : answer.chopped(body.size() - cutAt));
@@ -823,7 +825,8 @@ private slots:
     {
         const QByteArray body(aheadTakesMoreThan + 1, 'x');
         auto ahead = std::make_shared<ArrivingBody>(
-            aheadTakesMoreThan, [](std::string_view, const ArrivingText &) { throw std::bad_alloc(); });
+            aheadTakesMoreThan,
+            [](std::string_view, const ArrivingText &, const std::function<void()> &) { throw std::bad_alloc(); });
         FaultServer server(FaultServer::Transport::Plain,
                            httpAnswer("HTTP/1.1 200 OK", "Content-Type: text/plain\r\n", body));
         const AnswerLimit limit{200, 64 * 1024 * 1024, 64 * 1024 * 1024};
@@ -832,6 +835,61 @@ private slots:
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
         QVERIFY(outcome.value->body == body);
         QVERIFY(!ahead->readWhole(outcome.value->body));
+    }
+
+    // A reader ahead that has read the whole body gives it back: the body of an answer declared
+    // UTF-8 is then gone, and a failure of the reader after that is the answer's; any other body
+    // stays as it came, and a failure leaves the reading of no use, as ever.
+    void readerAheadGivesTheBodyBack_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<bool>("failsAfter");
+        QTest::addColumn<bool>("givenBack");
+
+        QTest::newRow("UTF-8") << QByteArray("application/json; charset=utf-8") << false << true;
+        QTest::newRow("UTF-8, failing after") << QByteArray("application/json; charset=UTF-8") << true << true;
+        QTest::newRow("no charset") << QByteArray("application/json") << false << false;
+        QTest::newRow("no charset, failing after") << QByteArray("application/json") << true << false;
+        QTest::newRow("US-ASCII") << QByteArray("application/json; charset=us-ascii") << false << false;
+        QTest::newRow("ISO-8859-1, failing after") << QByteArray("text/plain; charset=iso-8859-1") << true << false;
+    }
+    void readerAheadGivesTheBodyBack()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(bool, failsAfter);
+        QFETCH(bool, givenBack);
+
+        const QByteArray body(aheadTakesMoreThan + 3 * 4096, 'x');
+        auto ahead = std::make_shared<ArrivingBody>(
+            aheadTakesMoreThan,
+            [failsAfter](std::string_view text, const ArrivingText &arriving, const std::function<void()> &giveBack) {
+                if (arriving.waitFor(text.size()) < text.size())
+                    return;
+                giveBack();
+                if (failsAfter)
+                    throw std::bad_alloc();
+            });
+        FaultServer server(FaultServer::Transport::Plain,
+                           httpAnswer("HTTP/1.1 200 OK", "Content-Type: " + contentType + "\r\n", body));
+        const AnswerLimit limit{200, 64 * 1024 * 1024, 64 * 1024 * 1024};
+        const auto outcome = waitForTask(
+            sendRequest("POST", joinUrl(server.baseUrl(), u"/Location/list"_s), "{}", u"t"_s, limit, ahead));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+        QVERIFY(outcome.value->bodyOwner);
+
+        if (!givenBack) {
+            QVERIFY(outcome.value->body == body);
+            QCOMPARE(ahead->readWhole(outcome.value->body), !failsAfter);
+            return;
+        }
+        if (failsAfter)
+            QVERIFY_THROWS_EXCEPTION(std::bad_alloc, ahead->readWhole(outcome.value->body));
+        else
+            QVERIFY(ahead->readWhole(outcome.value->body));
+#ifdef Q_OS_LINUX
+        // Given back, the pages inside the body read as zeros.
+        QCOMPARE(outcome.value->body.at(body.size() / 2), '\0');
+#endif
     }
 
     // Each endpoint has one success status; every other, another 2xx included, is an error answer.
@@ -992,7 +1050,10 @@ private slots:
         QCOMPARE(kindOf(bare.failure), u"transport"_s);
     }
 
-    void untrustedCertificateIsTransportFailure_data() { refusedConnectionIsTransportFailure_data(); }
+    void untrustedCertificateIsTransportFailure_data()
+    {
+        refusedConnectionIsTransportFailure_data();
+    }
     void untrustedCertificateIsTransportFailure()
     {
         QFETCH(bool, readAhead);

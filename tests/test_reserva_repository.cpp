@@ -292,6 +292,13 @@ private slots:
             << std::optional(jsonUtf8) << wire_json::replaced(list, "Vaga 12345\"", "Vaga },{]\"");
         QTest::newRow("ISO-8859-1 beyond ASCII") << std::optional<std::string>("application/json; charset=iso-8859-1")
                                                  << wire_json::replaced(list, "Vaga 777\"", "Vaga \xe9\"");
+        // Valid UTF-8, so that only the charset tells it is not the text.
+        QTest::newRow("US-ASCII beyond ASCII") << std::optional<std::string>("application/json; charset=us-ascii")
+                                               << wire_json::replaced(list, "Vaga 248888\"", "Vaga \xc3\xa9\"");
+        QTest::newRow("no charset, UTF-8 beyond ASCII")
+            << std::optional<std::string>("application/json")
+            << wire_json::replaced(list, "Vaga 248888\"", "Vaga \xc3\xa9\"");
+        QTest::newRow("no charset, ASCII") << std::optional<std::string>("application/json") << list;
         QTest::newRow("malformed UTF-8 near the end")
             << std::optional(jsonUtf8) << wire_json::replaced(list, "Vaga 249990\"", "Vaga \xc3(\"");
     }

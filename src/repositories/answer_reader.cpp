@@ -1,7 +1,9 @@
 #include "repositories/answer_reader.h"
 
+#include "common/app_exception.h"
 #include "platform/memory_tuning.h"
 #include "repositories/arriving_body.h"
+#include "repositories/body_charset.h"
 #include "repositories/body_decoder.h"
 
 #include <QNetworkReply>
@@ -11,6 +13,19 @@
 #include <utility>
 
 namespace {
+
+// Whether the reply's Content-Type declares its body UTF-8. One that cannot be read does not: the
+// answer's reading tells that flaw.
+bool declaresUtf8(const QNetworkReply &reply)
+{
+    if (!reply.hasRawHeader("Content-Type"))
+        return false;
+    try {
+        return charsetOfContentType(reply.rawHeader("Content-Type")) == BodyCharset::Utf8;
+    } catch (const PlatformError &) {
+        return false;
+    }
+}
 
 // How much Qt is asked to hold of a body that has arrived but not been read here.
 constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
@@ -82,7 +97,7 @@ void AnswerReader::_onHeaders()
         return;
     if (_ahead && !_decoder && status.isValid() && status.toInt() == _limit.successStatus && _receivedBytes == 0) {
         const QVariant buffer = _reply.attribute(QNetworkRequest::DownloadBufferAttribute);
-        if (buffer.isValid() && _ahead->readFrom(buffer.value<QSharedPointer<char>>(), length)) {
+        if (buffer.isValid() && _ahead->readFrom(buffer.value<QSharedPointer<char>>(), length, declaresUtf8(_reply))) {
             _readingAhead = true;
             _aheadLength = length;
             return;

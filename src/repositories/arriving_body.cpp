@@ -1,5 +1,7 @@
 #include "repositories/arriving_body.h"
 
+#include "platform/memory_tuning.h"
+
 #include <system_error>
 #include <utility>
 
@@ -10,19 +12,28 @@ ArrivingBody::~ArrivingBody()
     stop();
 }
 
-bool ArrivingBody::readFrom(QSharedPointer<char> buffer, qint64 length)
+bool ArrivingBody::readFrom(QSharedPointer<char> buffer, qint64 length, bool utf8)
 {
     if (!buffer || length <= _leastBytes || _reading.joinable() || _arriving.stopped())
         return false;
     _buffer = std::move(buffer);
     _length = length;
+    _utf8 = utf8;
     try {
         _reading = std::jthread([this] {
+            const std::function<void()> giveBack = [this] {
+                if (!_utf8 || _arriving.bytesIn() != std::size_t(_length))
+                    return;
+                _givenBack = true;
+                releasePages(_buffer.data(), std::size_t(_length));
+            };
             try {
-                _reader(std::string_view(_buffer.data(), std::size_t(_length)), _arriving);
+                _reader(std::string_view(_buffer.data(), std::size_t(_length)), _arriving, giveBack);
             } catch (...) {
-                // A reading that failed, memory short, is of no use: the body is read as usual.
-                _arriving.stop();
+                if (_givenBack)
+                    _failureAfterGiveBack = std::current_exception();
+                else
+                    _arriving.stop(); // a reading that failed, memory short, is of no use: the body is read as usual
             }
         });
     } catch (const std::system_error &) {
@@ -57,8 +68,10 @@ bool ArrivingBody::readWhole(const QByteArray &body)
     if (_reading.joinable())
         _reading.join();
     const bool whole = _buffer && body.constData() == _buffer.data() && body.size() == _length
-                       && _arriving.bytesIn() == std::size_t(_length) && !_arriving.stopped();
+                       && _arriving.bytesIn() == std::size_t(_length) && (_givenBack || !_arriving.stopped());
     // Whoever holds the body holds its bytes from here on.
     _buffer.reset();
+    if (_failureAfterGiveBack)
+        std::rethrow_exception(_failureAfterGiveBack);
     return whole;
 }

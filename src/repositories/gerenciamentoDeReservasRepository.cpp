@@ -4,9 +4,11 @@
 #include "models/location_list_pieces.h"
 #include "models/space_types.h"
 #include "models/strict_json.h"
+#include "platform/memory_tuning.h"
 #include "repositories/arriving_body.h"
 #include "repositories/backend_answer.h"
 #include "repositories/backend_call.h"
+#include "repositories/body_charset.h"
 #include "repositories/token_source.h"
 
 #include <nlohmann/json.hpp>
@@ -118,14 +120,20 @@ LocationListAhead::LocationListAhead()
     : _read(std::make_shared<std::optional<std::vector<LocationModel>>>())
     // A list whose index the parser keeps from one reading to the next gains nothing from pieces.
     , _body(std::make_shared<ArrivingBody>(
-          qint64(strict_json::keptParserCapacity), [read = _read](std::string_view text, const ArrivingText &arriving) {
-              *read = readLocationListInPieces(text, locationListPieceBytes, &arriving, SpaceOrder::Display);
+          qint64(strict_json::keptParserCapacity),
+          [read = _read](std::string_view text, const ArrivingText &arriving, const std::function<void()> &giveBack) {
+              *read = readLocationListInPieces(text, locationListPieceBytes, &arriving, SpaceOrder::Display, giveBack);
           }))
 {
 }
 
 std::optional<std::vector<LocationModel>> LocationListAhead::take(const BackendAnswer &answer)
 {
+    // A body declared UTF-8 is its text as it came once read whole in pieces, each of which was read
+    // as UTF-8; the reading may have given its bytes back by then. Any other is looked at first,
+    // and its reading is never given it back.
+    if (charsetOfContentType(answer.contentType) != BodyCharset::Utf8 && !bodyIsItsText(answer))
+        return std::nullopt;
     if (!_body->readWhole(answer.body))
         return std::nullopt;
     return std::move(*_read);
@@ -134,17 +142,24 @@ std::optional<std::vector<LocationModel>> LocationListAhead::take(const BackendA
 std::vector<LocationModel> readLocationList(BackendAnswer answer, LocationListAhead *ahead)
 {
     // Read while it arrived, when the body is where it arrived and is its text as it came.
-    if (ahead && answer.bodyOwner && bodyIsItsText(answer)) {
+    if (ahead && answer.bodyOwner) {
         std::optional<std::vector<LocationModel>> readAhead = ahead->take(answer);
         if (readAhead)
             return std::move(*readAhead);
     }
     std::string decoded;
     const simdjson::padded_string_view text = paddedBodyText(answer, decoded);
+    // Nothing reads the text again once its records are read, unless another holder of the body
+    // still needs it.
+    const bool readOnce = text.data() == decoded.data() || answer.body.isDetached();
     // A list whose index the parser keeps from one reading to the next gains nothing from pieces.
     if (text.size() > strict_json::keptParserCapacity) {
+        const auto giveBack = [&text, readOnce] {
+            if (readOnce)
+                releasePages(const_cast<char *>(text.data()), text.size());
+        };
         std::optional<std::vector<LocationModel>> read
-            = readLocationListInPieces(text, locationListPieceBytes, nullptr, SpaceOrder::Display);
+            = readLocationListInPieces(text, locationListPieceBytes, nullptr, SpaceOrder::Display, giveBack);
         if (read)
             return std::move(*read);
     }
@@ -153,11 +168,10 @@ std::vector<LocationModel> readLocationList(BackendAnswer answer, LocationListAh
         answer.body = QByteArray();
         answer.bodyOwner.reset();
     }
-    // Nothing reads the text again once its records are read: what the reader has left behind is
-    // let go as it goes, unless another holder of the body still needs it.
-    std::optional<strict_json::ReadOnceText> readOnce;
-    if (text.data() == decoded.data() || answer.body.isDetached())
-        readOnce.emplace(std::string_view(text.data(), text.size()));
+    // What the reader has left behind is let go as it goes.
+    std::optional<strict_json::ReadOnceText> readOnceText;
+    if (readOnce)
+        readOnceText.emplace(std::string_view(text.data(), text.size()));
     std::vector<LocationModel> locations;
     strict_json::readObjectArray(text, "lista de localizações", [&locations](JsonObject &object) {
         locations.push_back(LocationModel::fromJson(object));
