@@ -130,8 +130,8 @@ LocationListAhead::LocationListAhead()
 std::optional<std::vector<LocationModel>> LocationListAhead::take(const BackendAnswer &answer)
 {
     // A body declared UTF-8 is its text as it came once read whole in pieces, each of which was read
-    // as UTF-8; the reading may have given its bytes back by then. Any other is looked at first,
-    // and its reading is never given it back.
+    // as UTF-8; the reading may have given its bytes back by then. Any other is looked at first: its
+    // reading keeps it.
     if (charsetOfContentType(answer.contentType) != BodyCharset::Utf8 && !bodyIsItsText(answer))
         return std::nullopt;
     if (!_body->readWhole(answer.body))
