@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Gives a fresh buffer its memory on several threads at once, before one thread fills it. The
 // system zeroes every page it hands out; one thread alone waits for tens of thousands of them
@@ -25,4 +26,13 @@ inline void backInParallel(void *data, std::size_t bytes)
         const std::uintptr_t runEnd = std::min(end, grainsFirst + to * grain);
         backPages(reinterpret_cast<void *>(runFirst), runEnd - runFirst);
     });
+}
+
+// Room for `count` elements in an empty vector, its memory given on several threads at once, for
+// one thread to fill.
+template<typename T>
+void reserveBacked(std::vector<T> &values, std::size_t count)
+{
+    values.reserve(count);
+    backInParallel(values.data(), count * sizeof(T));
 }

@@ -461,8 +461,7 @@ void PieceReader::gatherList(std::deque<Batch>::iterator first, std::deque<Batch
     std::size_t count = 0;
     for (auto each = first; each != end; ++each)
         count += each->spaces.size();
-    into.reserve(count);
-    backInParallel(into.data(), count * sizeof(ParkingSpaceModel));
+    reserveBacked(into, count);
     for (auto each = first; each != end; ++each)
         into.insert(into.end(), std::make_move_iterator(each->spaces.begin()),
                     std::make_move_iterator(each->spaces.end()));

@@ -496,8 +496,7 @@ void mergeOrderedRuns(const std::vector<OrderedRun> &runs, std::vector<ParkingSp
         }
     }
 
-    into.reserve(total);
-    backInParallel(into.data(), total * sizeof(ParkingSpaceModel));
+    reserveBacked(into, total);
     into.resize(total);
     // Each thread merges its share of every run, moving the spaces to their places as it goes.
     inRuns(shares, shares, [&](std::size_t, std::size_t from, std::size_t to) {
